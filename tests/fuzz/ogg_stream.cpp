@@ -1,0 +1,34 @@
+// Feeds arbitrary bytes to the Ogg Vorbis stream as a music file and pulls
+// it as the mixer would: every result stays within the buffer, the claimed
+// length within the cap, and looping at a loop position taken from the size
+// never hangs.
+#include "engine/media/HOggVorbisAudioStream.h"
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > INT_MAX)
+        return 0;
+    HOggVorbisAudioStream stream;
+    if (!stream.initStreamingAudioSource())
+        return 0;
+    const int loopPosition = static_cast<int>(size % 5000);
+    if (stream.setDataSource(data, static_cast<int>(size), 16, 22050, loopPosition)) {
+        const int total = stream.getUncompressedSizeInBytes();
+        if (total < 0 || total > HCompressedAudioStream::kMaxUncompressedBytes)
+            __builtin_trap();
+        int16_t buffer[4096];
+        for (int i = 0; i < 24; ++i) {
+            if (i == 16)
+                stream.rewindAudioStream();
+            const int got = stream.readNextChunk(buffer, static_cast<int>(sizeof(buffer)));
+            if (got < 0 || got > static_cast<int>(sizeof(buffer)) || got % 2 != 0)
+                __builtin_trap();
+        }
+    }
+    stream.shutdownStreamingAudioSource();
+    return 0;
+}
