@@ -1,0 +1,125 @@
+// Where the game puts each picture of the archive on its 640 x 480 screen, and
+// the formulas its dialogs place their buttons by. The art is drawn to fit
+// these places (frames around previews, the painted normal look of buttons
+// that have only a lit image, dark ground under text the game writes), and
+// the composite previews assemble every screen and dialog from them. All
+// divisions truncate, as the game's do.
+#pragma once
+
+#include <cstdint>
+
+namespace mkarchive {
+namespace geo {
+
+struct Point {
+    int32_t x;
+    int32_t y;
+};
+
+struct Box {
+    int32_t x;
+    int32_t y;
+    int32_t w;
+    int32_t h;
+    int32_t right() const { return x + w; }
+    int32_t bottom() const { return y + h; }
+};
+
+constexpr int32_t kScreenW = 640;
+constexpr int32_t kScreenH = 480;
+constexpr int32_t kPanelW = 125;                  // the left panel; the board area is the rest
+constexpr int32_t kBoardW = kScreenW - kPanelW;   // 515
+constexpr Point kTableTop{120, 0};                // table tops and the start screen (520 wide)
+constexpr Point kBoardPicture{125, 0};            // pause, end screens, options, best times, rules
+
+// --- Start screen: previews centred in the board area, each with its own offset.
+constexpr Point tablePreviewAt(int32_t w) { return {(kBoardW - w) / 2 + 126, 39}; }
+constexpr Point tileSetPreviewAt(int32_t w) { return {(kBoardW - w) / 2 + 125, 53}; }
+constexpr Point layoutPreviewAt(int32_t w) { return {(kBoardW - w) / 2 + 126, 203}; }
+constexpr Point layoutTitleAt(int32_t w) { return {(kBoardW - w) / 2 + 126, 160}; }
+
+// The six arrow buttons of the start screen: table top, tile set, layout
+// (each previous, next).
+constexpr Point kArrows[6] = {{202, 87}, {238, 87}, {498, 86}, {533, 86}, {260, 151}, {474, 151}};
+constexpr Point kStartButton{324, 429};
+constexpr Point kContinueButton{248, 334}; // on the end screens; lit image only
+
+// --- Left panel buttons (screen = panel coordinates).
+constexpr Point kNewGameButton{1, 105};
+constexpr Point kOptionsButton{17, 175};
+constexpr Point kRulesButton{27, 210};
+constexpr Point kHintButton{6, 257};
+constexpr Point kShowMovesButton{0, 292}; // never shown: the panel stays plain there
+constexpr Point kPauseButton{16, 327};
+constexpr Point kUndoButton{35, 362};     // never shown: the panel stays plain there
+constexpr Point kShuffleButton{12, 397};
+constexpr Point kExitButton{35, 447};
+
+// --- Information strip: labels, and the counters in digit images drawn right
+// to left; x is the left edge of the last character.
+constexpr Point kClockLabel{134, 444};
+constexpr Point kPairsLabel{303, 444};
+constexpr Point kTilesLabel{460, 444};
+constexpr Point kTilesLeftNumber{610, 452};
+constexpr Point kPairsNumber{440, 452};
+constexpr Point kClockNumber{270, 452};
+
+constexpr Point noMatchAt(int32_t w, int32_t h) { return {(kBoardW - w) / 2 + kPanelW, (kScreenH - h) / 2 - 50}; }
+
+// --- Loading screen.
+constexpr Point kProgressBar{120, 336};
+constexpr Point partnerLogoAt(int32_t w, int32_t h) { return {kScreenW - w - 1, kScreenH - h - 1}; }
+
+// --- Options dialog, at kBoardPicture; positions relative to it.
+constexpr Point kOptionsDone{63, 396};
+constexpr Point kOptionsBestTimes{63, 269};
+constexpr Point kOptionsVisit{63, 334};
+constexpr Point kSoundSlider{250, 119}; // knob centre at value 0
+constexpr Point kMusicSlider{250, 166};
+constexpr int32_t kSliderLength = 160;
+constexpr Point kFullscreenToggle{175, 218};
+constexpr Point kAutoHintToggle{434, 218};
+
+// --- Best-times dialog, at kBoardPicture; relative positions.
+constexpr Point kBestTimesOk{329, 421};    // normal look painted into the background
+constexpr Point kBestTimesClear{109, 417}; // likewise
+constexpr Point kBestTimesNext{338, 60};
+constexpr Point kBestTimesPrevious{145, 60};
+constexpr int32_t kBestTimesTitleY = 68; // x centres the layout title
+constexpr int32_t bestTimesRowY(int32_t place) { return 148 + 35 * place; }
+// Text the game writes in its 8 x 12 font on each row: the name from x 60
+// (left-justified), the other three right-justified on these edges.
+constexpr int32_t kBestTimesNameX = 60;
+constexpr int32_t kBestTimesTilesRight = 260;
+constexpr int32_t kBestTimesTimeRight = 345;
+constexpr int32_t kBestTimesRealRight = 440;
+constexpr int32_t kBestTimesNameChars = 12; // what the name entry lets a player type
+
+// --- Name entry: centred over the board area; relative positions.
+constexpr Point enterNameAt(int32_t w, int32_t h) { return {(kScreenW - w - kPanelW) / 2 + kPanelW, (kScreenH - h) / 2}; }
+constexpr Point enterNameOkAt(int32_t w, int32_t h, int32_t bw, int32_t bh) { return {(w - bw) / 2, h - (3 * bh) / 2}; }
+constexpr Point kEnterNameField{30, 164};  // edit line, 12 characters and the caret
+constexpr int32_t kEnterNameScoreY = 85;   // score, centred on the dialog's middle
+
+// --- Confirmations. Clearing best times: centred, then moved right and down;
+// quitting or a new game: the framework's message box at x 220, centred
+// vertically. Both put their two buttons on one row at a quarter and three
+// quarters of the free width.
+constexpr Point clearConfirmAt(int32_t w, int32_t h) { return {(kScreenW - w) / 2 + 62, (kScreenH - h) / 2 + 30}; }
+constexpr Point leaveConfirmAt(int32_t /*w*/, int32_t h) { return {220, (kScreenH - h) / 2}; }
+constexpr Point confirmYesAt(int32_t w, int32_t h, int32_t bw, int32_t bh) { return {(w - bw) / 4, h - (3 * bh) / 2}; }
+constexpr Point confirmNoAt(int32_t w, int32_t h, int32_t bw, int32_t bh) { return {(3 * (w - bw)) / 4, h - (3 * bh) / 2}; }
+
+// --- No more moves.
+constexpr Point noMoreMovesAt(int32_t w, int32_t h) { return {(kScreenW - w) / 2 + 63, (kScreenH - h) / 2 + 45}; }
+constexpr Point noMoreMovesShuffleAt(int32_t w, int32_t bw) { return {(w - bw) / 2, 125}; }
+constexpr Point noMoreMovesUndoAt(int32_t w, int32_t bw) { return {(w - bw) / 2 - 2, 160}; }
+constexpr Point noMoreMovesEndAt(int32_t w, int32_t bw) { return {(w - bw) / 2, 195}; }
+
+// --- Rules slide show, at kBoardPicture; W, H the slide's size.
+constexpr Point rulesCloseAt(int32_t w, int32_t h, int32_t bh) { return {w / 4, h - (5 * bh) / 4}; }
+constexpr Point rulesPreviousAt(int32_t w, int32_t h, int32_t bh) { return {(2 * w) / 3, h - (3 * bh) / 2}; }
+constexpr Point rulesNextAt(int32_t w, int32_t h, int32_t previousW, int32_t bh) { return {(2 * w) / 3 + 2 * previousW, h - (3 * bh) / 2}; }
+
+} // namespace geo
+} // namespace mkarchive
