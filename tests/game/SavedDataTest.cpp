@@ -9,9 +9,11 @@
 // file's place; a file-size limit, a full disk, a standard error nobody
 // reads and one that cannot take more; a result left on its end screen; a
 // home directory too long for the registry's path; a window stopped with
-// the lock held, a lock that is always interrupted and a folder that cannot
-// be locked, against the bound on an ending; a run as root over a player's
-// file and a folder of another user; a processor-time limit; the partner
+// the lock held, a lock that is always interrupted, a folder that cannot be
+// locked and slow storage, against the bound on an ending; no lock to be
+// had at all, neither the folder's nor a lock file's; a run as root over a player's
+// file and in a player's home without one; a folder of another user and
+// folders of the player's own group; a processor-time limit; the partner
 // link after another window's choice; and the display going away under the
 // game (the X server ended, the window destroyed by another program). Each
 // test compares the registry file's bytes before and after; an ending that
