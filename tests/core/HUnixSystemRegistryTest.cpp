@@ -2,8 +2,10 @@
 // helpers, no write without a change, damaged files and their kept copies,
 // the bound on what is read, saves that must not lose the old file nor block
 // the next open (and say which step failed), the lock that serialises
-// processes, stray temporary files, files that are not regular, symbolic
-// links, and paths that do not fit.
+// processes and the bound on the last saves, saves where no lock can be
+// had, stray temporary files, files that are not regular, symbolic links,
+// the folders trusted and refused, what root makes in a player's home, and
+// paths that do not fit.
 #include "engine/core/HSystemRegistry.h"
 #include "engine/core/HUnixSystemRegistry.h"
 
