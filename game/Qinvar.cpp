@@ -325,13 +325,21 @@ bool Qinvar::m_closeRegistry(HSystemRegistry* registry)
     const bool options = m_bOptionsPending;
     // What this save writes; the player may set more before the next.
     const uint32_t optionFields = options ? m_options.unsavedFields : 0u;
-    if (options)
-        m_writeOptions(registry);
     bool layouts[kLayoutCount] = {};
-    m_writePendingHighScores(registry, layouts);
-    // A failed save has told the player; everything stays pending.
-    if (!registry->closeRegistry())
-        return false;
+    for (int tries = 1;; ++tries) {
+        if (options)
+            m_writeOptions(registry);
+        m_writePendingHighScores(registry, layouts);
+        if (registry->closeRegistry())
+            break;
+        // A failed save has told the player; everything stays pending. One
+        // overtaken is made again over what the file holds now.
+        if (!registry->wasOvertaken() || tries == kOvertakenSaveTries)
+            return false;
+        registry = m_openRegistry();
+        if (!registry)
+            return false;
+    }
     if (options) {
         m_bOptionsPending = false;
         m_options.markSaved(optionFields);

@@ -127,8 +127,12 @@ public:
     // Ends a use of the registry: whatever this run could not save before
     // (the options, best times) goes into the open store as well, then the
     // store is closed, which saves it. False when the save failed: all of
-    // it stays pending, for the next use that succeeds.
+    // it stays pending, for the next use that succeeds. A save that another
+    // window's overtook, where neither could lock the registry
+    // (HSystemRegistry::wasOvertaken), is made again into what the file
+    // holds then, up to kOvertakenSaveTries times in all.
     bool m_closeRegistry(HSystemRegistry* registry);
+    static constexpr int kOvertakenSaveTries = 8;
     // Saves whatever is pending, if anything is, at the end of the game (a
     // quit, the window closed, a termination signal, the display gone, the
     // partner link before it ends the process): from here on the game is

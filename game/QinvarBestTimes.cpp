@@ -222,12 +222,23 @@ void Qinvar::m_mergeHighScores(HSystemRegistry* registry, int32_t layout)
 
     // The run's unsaved entries, best first, each ranked into what the
     // registry holds; the latest entry's place is followed for its marker.
+    // One that the registry holds already, field for field, is stored (a
+    // save of this window that another window's save took in before this
+    // one could confirm it): it is not ranked twice.
     const bool marked = layout == m_iLastHighScoreLayout;
     int32_t marker = -1;
     for (int32_t from = 0; from < kHighScorePlaces; ++from) {
         if (!m_abUnsavedHighScores[layout][from])
             continue;
         const QVHighScore& entry = m_aHighScores[layout][from];
+        int32_t held = 0;
+        while (held < kHighScorePlaces && (unsaved[held] || std::memcmp(&merged[held], &entry, sizeof(entry)) != 0))
+            ++held;
+        if (held < kHighScorePlaces) {
+            if (marked && from == m_iLastHighScorePlace)
+                marker = held;
+            continue;
+        }
         const int32_t place = placeFor(entry, merged);
         if (place == kHighScorePlaces)
             continue;

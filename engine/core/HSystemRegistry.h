@@ -59,6 +59,13 @@ public:
     virtual bool getBinaryValue(const char* key, void* dst, int len, int* out) = 0;
     virtual bool setBinaryValue(const char* key, const void* data, int len) = 0;
     virtual ~HSystemRegistry();
+    // Whether the last close failed only because another process's save
+    // came between its read and its check, where neither could lock the
+    // file: what it set was not written over the other's save, or was no
+    // longer in the file after its own. Opening the store again, setting
+    // the values again into what the file holds then and closing it may
+    // succeed.
+    virtual bool wasOvertaken() const { return false; }
 
     // The single-precision bit pattern, least significant byte first.
     bool setFloatValue(const char* key, float f);

@@ -8,7 +8,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pthread.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +76,29 @@ void freeEntry(HUnixSystemRegistry::Entry* e)
     delete[] e->m_pszKey;
     delete[] e->m_pData;
     delete e;
+}
+
+// The records of the list from `head` on, as the file holds them: each key
+// with its NUL, its value's length as 4 bytes little-endian, its value. A
+// new[] array of *size bytes.
+char* recordsOf(const HUnixSystemRegistry::Entry* head, size_t* size)
+{
+    size_t total = 0;
+    for (const HUnixSystemRegistry::Entry* e = head; e; e = e->m_pNext)
+        total += std::strlen(e->m_pszKey) + 1 + kLengthBytes + static_cast<size_t>(e->m_iLength);
+    char* image = new char[total > 0 ? total : 1];
+    size_t at = 0;
+    for (const HUnixSystemRegistry::Entry* e = head; e; e = e->m_pNext) {
+        const size_t keyBytes = std::strlen(e->m_pszKey) + 1;
+        const int32_t stored = HEndian::s_littleLong(e->m_iLength);
+        std::memcpy(image + at, e->m_pszKey, keyBytes);
+        std::memcpy(image + at + keyBytes, &stored, kLengthBytes);
+        if (e->m_iLength > 0)
+            std::memcpy(image + at + keyBytes + kLengthBytes, e->m_pData, static_cast<size_t>(e->m_iLength));
+        at += keyBytes + kLengthBytes + static_cast<size_t>(e->m_iLength);
+    }
+    *size = total;
+    return image;
 }
 
 // A copy of `len` bytes followed by one zero byte.
@@ -154,15 +180,102 @@ struct TrustedOwners {
     uid_t home; // (uid_t)-1: none
 };
 
+// A buffer for the entries of the user and group databases, grown while
+// an entry does not fit (ERANGE), up to a bound.
+class DatabaseBuffer {
+public:
+    DatabaseBuffer() : m_pBytes(new char[kFirstBytes]), m_size(kFirstBytes) {}
+    ~DatabaseBuffer() { delete[] m_pBytes; }
+
+    DatabaseBuffer(const DatabaseBuffer&) = delete;
+    DatabaseBuffer& operator=(const DatabaseBuffer&) = delete;
+
+    char* bytes() { return m_pBytes; }
+    size_t size() const { return m_size; }
+    // Twice as large; false past the bound.
+    bool grow()
+    {
+        if (m_size >= kMostBytes)
+            return false;
+        delete[] m_pBytes;
+        m_size *= 2;
+        m_pBytes = new char[m_size];
+        return true;
+    }
+
+private:
+    static constexpr size_t kFirstBytes = 4096;
+    static constexpr size_t kMostBytes = 1024 * 1024;
+    char* m_pBytes;
+    size_t m_size;
+};
+
+// Whether the group `gid` has no member but the user `owner`, who belongs
+// to it: no other account has it as its primary group and no other name is
+// listed in it. A group without members (that of a set-group-id program)
+// is not the owner's, nor is one the databases do not know. Such a group,
+// the owner's own (a system with a group per user gives it to every folder
+// made under umask 002), may write to the owner's folders as the owner may.
+bool isOwnersOwnGroup(gid_t gid, uid_t owner)
+{
+    DatabaseBuffer userBytes;
+    passwd user;
+    passwd* found = nullptr;
+    int err = 0;
+    while ((err = ::getpwuid_r(owner, &user, userBytes.bytes(), userBytes.size(), &found)) == ERANGE &&
+           userBytes.grow()) {
+    }
+    if (err != 0 || !found || !user.pw_name)
+        return false;
+    bool member = user.pw_gid == gid;
+
+    DatabaseBuffer groupBytes;
+    group g;
+    group* known = nullptr;
+    while ((err = ::getgrgid_r(gid, &g, groupBytes.bytes(), groupBytes.size(), &known)) == ERANGE &&
+           groupBytes.grow()) {
+    }
+    if (err != 0 || !known)
+        return false;
+    for (char** name = g.gr_mem; name && *name; ++name) {
+        if (std::strcmp(*name, user.pw_name) != 0)
+            return false;
+        member = true;
+    }
+    if (!member)
+        return false;
+
+    // Every account whose primary group it is.
+    DatabaseBuffer entryBytes;
+    bool alone = true;
+    ::setpwent();
+    for (;;) {
+        passwd entry;
+        passwd* next = nullptr;
+        err = ::getpwent_r(&entry, entryBytes.bytes(), entryBytes.size(), &next);
+        if (err == ERANGE && entryBytes.grow())
+            continue;
+        if (err != 0 || !next)
+            break;
+        if (entry.pw_gid == gid && entry.pw_uid != owner) {
+            alone = false;
+            break;
+        }
+    }
+    ::endpwent();
+    return alone;
+}
+
 // Why the folder `st` describes may not carry the registry, as a folder of
 // another user or one that other users may write (a link planted there
-// would send the save anywhere) is refused; null when it may.
+// would send the save anywhere) is refused; null when it may. A folder that
+// its group may write is trusted when that group is its owner's own.
 const char* distrust(const struct stat& st, const TrustedOwners& owners)
 {
     const bool owned = st.st_uid == owners.user || st.st_uid == 0 || (owners.user == 0 && st.st_uid == owners.home);
     if (!owned)
         return "it belongs to another user";
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    if ((st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && !isOwnersOwnGroup(st.st_gid, st.st_uid)))
         return "other users may write to it";
     return nullptr;
 }
@@ -222,6 +335,32 @@ bool followLinks(const char* path, const TrustedOwners& owners, char (&out)[kPat
     return false;
 }
 
+// The file that the registry's path, the folder `dir` and the file `name`
+// in it, leads to, into `out`, as followLinks finds it: the links in the
+// folder's place (a dotfiles manager links ~/.moravel) are followed first,
+// each checked against the folder it lies in as every other link on the
+// way, then those of the file's name.
+bool followRegistryLinks(const char* dir, const char* name, const TrustedOwners& owners, char (&out)[kPathBytes],
+                         const char** refused)
+{
+    char folder[kPathBytes];
+    if (!followLinks(dir, owners, folder, refused)) {
+        if (*refused)
+            HUtil::s_strcpy(out, folder, kPathBytes);
+        return false;
+    }
+    size_t length = std::strlen(folder);
+    while (length > 1 && folder[length - 1] == '/')
+        folder[--length] = '\0';
+    char path[kPathBytes];
+    const int n = std::snprintf(path, sizeof(path), "%s%s%s", folder, length == 1 && folder[0] == '/' ? "" : "/", name);
+    if (n < 0 || n >= kPathBytes) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    return followLinks(path, owners, out, refused);
+}
+
 // The folder part of `path` into `folder` ("/" for a name at the root, "."
 // for none); the name after it comes back, within `path`.
 const char* splitPath(const char* path, char (&folder)[kPathBytes])
@@ -279,6 +418,23 @@ int openRegularFile(int folder, const char* name)
     return HPlatform::s_openRegularFileAt(folder, name, O_NOFOLLOW);
 }
 
+// What a file of the kind `mode` is, for the player, when it is not a
+// regular file.
+const char* notRegular(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return "it is a FIFO, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "it is a device, not a regular file";
+    if (S_ISSOCK(mode))
+        return "it is a socket, not a regular file";
+    if (S_ISDIR(mode))
+        return "it is a folder, not a regular file";
+    if (S_ISLNK(mode))
+        return "it is a symbolic link, not a regular file";
+    return "it is not a regular file";
+}
+
 // The reason a file could not be read, for the player: the system's text,
 // or what the file is when it is not a regular file.
 const char* readFailure(const char* path, int err)
@@ -288,13 +444,19 @@ const char* readFailure(const char* path, int err)
     struct stat st;
     if (::stat(path, &st) != 0)
         return std::strerror(err);
-    if (S_ISFIFO(st.st_mode))
-        return "it is a FIFO, not a regular file";
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return "it is a device, not a regular file";
-    if (S_ISSOCK(st.st_mode))
-        return "it is a socket, not a regular file";
-    return "it is not a regular file";
+    return notRegular(st.st_mode);
+}
+
+// The reason the lock file `name` of the open folder `folder` cannot be
+// used, opening or locking it having failed with `err`: what is there when
+// it is not a regular file (a link is never followed), else the system's
+// text.
+const char* lockFileFailure(int folder, const char* name, int err)
+{
+    struct stat st;
+    if (folder >= 0 && ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+        return notRegular(st.st_mode);
+    return std::strerror(err);
 }
 
 // The step of a save that failed and its error number.
@@ -336,6 +498,31 @@ void takeOwnerOf(int fd, const struct stat& of)
         ::fchown(fd, static_cast<uid_t>(-1), of.st_gid);
 }
 
+// Whether what a run of this process makes in a folder is that folder's
+// owner's rather than the process's: for a run as root (the game started
+// with sudo keeps the player's HOME), so that the player's next save can
+// replace it.
+bool makesForTheFolderOwner()
+{
+    return ::geteuid() == 0;
+}
+
+// The folder `path`, just made by this process in the folder that `in`
+// describes: for a run as root, that folder's owner's, with its group.
+void giveMadeFolder(const char* path, const struct stat& in)
+{
+    if (!makesForTheFolderOwner())
+        return;
+    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat made;
+    // Only the folder this process made: never one put in its place since.
+    if (::fstat(fd, &made) == 0 && made.st_uid == ::geteuid())
+        takeOwnerOf(fd, in);
+    ::close(fd);
+}
+
 // The lock file of the registry file `name` in the open folder `folder`
 // (whose status is `folderStatus`, when known), for a folder that cannot
 // be locked itself: "<name>.lock", opened for writing (a network file
@@ -366,10 +553,10 @@ int openLockFile(int folder, const char* name, const struct stat* folderStatus)
 
 // A new temporary file for `name` in the open folder `folder`, open for
 // writing, with the access `mode`, and the owner and group of `owner` when
-// given (else this process's); its name goes to `temp`. Null (errno set)
+// given (else this process's); its name goes to `temp`. -1 (errno set)
 // when none can be made.
-FILE* createTemporary(int folder, const char* name, mode_t mode, const struct stat* owner,
-                      char (&temp)[kDerivedPathBytes])
+int createTemporary(int folder, const char* name, mode_t mode, const struct stat* owner,
+                    char (&temp)[kDerivedPathBytes])
 {
     int fd = -1;
     for (int attempt = 0; attempt < kTemporaryNameTries && fd < 0; ++attempt) {
@@ -378,68 +565,152 @@ FILE* createTemporary(int folder, const char* name, mode_t mode, const struct st
         HUtil::s_sprintf(temp, sizeof(temp), "%s%s%s", name, kTemporaryMarker, letters);
         fd = ::openat(folder, temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
-            return nullptr;
+            return -1;
     }
     if (fd < 0)
-        return nullptr;
+        return -1;
     // The owner before the mode: a change of owner may clear mode bits.
     if (owner)
         takeOwnerOf(fd, *owner);
-    FILE* f = ::fchmod(fd, mode) == 0 ? ::fdopen(fd, "wb") : nullptr;
-    if (!f) {
+    if (::fchmod(fd, mode) != 0) {
         const int err = errno;
         ::close(fd);
         ::unlinkat(folder, temp, 0);
         errno = err;
+        return -1;
     }
-    return f;
+    return fd;
 }
 
-// Flushes the temporary file `temp` of the open folder `folder` to disk,
-// closes it and renames it to `target` there; when anything fails the
-// temporary file is removed and false comes back with the step and its
-// error number in *failure. `written` says whether the caller's writes all
-// succeeded.
-bool finishTemporary(FILE* f, int folder, const char* temp, const char* target, bool written, Failure* failure)
+// The writing of one new file: its bytes or the file it copies, flushed to
+// disk and closed. It runs on a thread of its own when it must be over by a
+// deadline, for slow storage may keep a write or its flush for any time: the
+// caller then waits for it no longer than that, and gives it up. Whichever
+// of the two is last frees it; a write given up removes its file when it
+// ends.
+struct TemporaryWrite {
+    pthread_mutex_t mutex;
+    bool done;     // the write is over: `failure` says how
+    bool givenUp;  // its caller waits no more
+    int folder;    // the folder, a descriptor of the write's own (-1 while run in place)
+    int fd;        // the new file
+    char temp[kDerivedPathBytes];
+    char* bytes;   // what to write (new[]), or
+    size_t size;
+    int source;    // the file to copy whole, a descriptor of the write's own; -1 for `bytes`
+    Failure failure;
+};
+
+TemporaryWrite* newTemporaryWrite(int fd, const char* temp, char* bytes, size_t size, int source)
+{
+    TemporaryWrite* w = new TemporaryWrite{PTHREAD_MUTEX_INITIALIZER, false, false, -1, fd, {}, bytes, size, source,
+                                           {nullptr, 0}};
+    HUtil::s_strcpy(w->temp, temp, sizeof(w->temp));
+    return w;
+}
+
+void freeTemporaryWrite(TemporaryWrite* w)
+{
+    if (w->folder >= 0)
+        ::close(w->folder);
+    if (w->source >= 0)
+        ::close(w->source);
+    delete[] w->bytes;
+    ::pthread_mutex_destroy(&w->mutex);
+    delete w;
+}
+
+// Writes all of `n` bytes at `p` to `fd`; false (errno set) when a write fails.
+bool writeWhole(int fd, const char* p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t written = ::write(fd, p, n);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        p += written;
+        n -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// The work of a TemporaryWrite: write, flush to disk, close.
+void runTemporaryWrite(TemporaryWrite* w)
 {
     Failure failed = {nullptr, 0};
-    if (!written)
-        failed = {"write", errno != 0 ? errno : EIO};
-    else if (std::fflush(f) != 0)
-        failed = {"write", errno};
-    else if (::fsync(::fileno(f)) != 0)
+    if (w->source < 0) {
+        if (!writeWhole(w->fd, w->bytes, w->size))
+            failed = {"write", errno};
+    } else {
+        char* buffer = new char[kChunkBytes];
+        for (off_t at = 0; !failed.step;) {
+            const ssize_t n = ::pread(w->source, buffer, kChunkBytes, at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                failed = {"read", errno};
+            else if (n == 0)
+                break;
+            else if (!writeWhole(w->fd, buffer, static_cast<size_t>(n)))
+                failed = {"write", errno};
+            at += n > 0 ? n : 0;
+        }
+        delete[] buffer;
+    }
+    if (!failed.step && ::fsync(w->fd) != 0)
         failed = {"flush to disk", errno};
-    if (std::fclose(f) != 0 && !failed.step)
+    if (::close(w->fd) != 0 && !failed.step)
         failed = {"close", errno};
-    if (!failed.step && ::renameat(folder, temp, folder, target) != 0)
-        failed = {"rename", errno};
-    if (!failed.step)
-        return true;
-    ::unlinkat(folder, temp, 0);
-    failed.err = failed.err != 0 ? failed.err : EIO;
-    *failure = failed;
-    return false;
+    w->fd = -1;
+    failed.err = failed.step && failed.err == 0 ? EIO : failed.err;
+    w->failure = failed;
 }
 
-// Copies the rest of `from`, from its start, to `to`; false when a read or
-// a write fails.
-bool copyStream(FILE* from, FILE* to)
+void* runTemporaryWriteAlone(void* argument)
 {
-    if (std::fseek(from, 0, SEEK_SET) != 0)
-        return false;
-    char* buffer = new char[kChunkBytes];
-    bool ok = true;
-    for (;;) {
-        const size_t n = std::fread(buffer, 1, kChunkBytes, from);
-        if (n > 0 && std::fwrite(buffer, 1, n, to) != n)
-            ok = false;
-        if (!ok || n < kChunkBytes) {
-            ok = ok && !std::ferror(from);
-            break;
-        }
+    TemporaryWrite* w = static_cast<TemporaryWrite*>(argument);
+    runTemporaryWrite(w);
+    ::pthread_mutex_lock(&w->mutex);
+    w->done = true;
+    const bool givenUp = w->givenUp;
+    ::pthread_mutex_unlock(&w->mutex);
+    // Given up: nobody else has it any more.
+    if (givenUp) {
+        ::unlinkat(w->folder, w->temp, 0);
+        freeTemporaryWrite(w);
     }
-    delete[] buffer;
-    return ok;
+    return nullptr;
+}
+
+// Starts `w` on a thread of its own, which takes no signal (the process's
+// handlers run on the thread that waits), with a descriptor of its own of
+// the folder `folder`. False when no thread can be started.
+bool startTemporaryWrite(TemporaryWrite* w, int folder)
+{
+    w->folder = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (w->folder < 0)
+        return false;
+    pthread_attr_t attributes;
+    if (::pthread_attr_init(&attributes) != 0)
+        return false;
+    ::pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    sigset_t all;
+    sigset_t was;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &was);
+    pthread_t thread;
+    const bool started = ::pthread_create(&thread, &attributes, runTemporaryWriteAlone, w) == 0;
+    ::pthread_sigmask(SIG_SETMASK, &was, nullptr);
+    ::pthread_attr_destroy(&attributes);
+    if (!started) {
+        ::close(w->folder);
+        w->folder = -1;
+    }
+    return started;
 }
 
 // Whether the regular file `name` of the open folder `folder` holds
@@ -512,6 +783,9 @@ HUnixSystemRegistry::HUnixSystemRegistry()
       m_bDamaged(false),
       m_bReadOnly(false),
       m_pDamagedFile(nullptr),
+      m_iReadFd(-1),
+      m_bLastSave(false),
+      m_bOvertaken(false),
       m_iFolderFd(-1),
       m_iFolderOpenError(0),
       m_iLockFileFd(-1),
@@ -588,10 +862,16 @@ bool HUnixSystemRegistry::m_open(Use use, const char* company, const char* produ
     }
     char dir[kPathBytes];
     HUtil::s_sprintf(dir, sizeof(dir), "%s%s.moravel", home, separator);
-    // Owner only. A folder that cannot be made matters only to a save,
-    // which then names this error.
+    const char* fileName = path + std::strlen(dir) + 1;
+    struct stat homeStatus;
+    const bool homeKnown = ::stat(home, &homeStatus) == 0;
+    // Owner only, and the home's owner's when root makes it. A folder that
+    // cannot be made matters only to a save, which then names this error.
     m_iFolderError = 0;
-    if (::mkdir(dir, 0700) != 0 && errno != EEXIST) {
+    if (::mkdir(dir, 0700) == 0) {
+        if (homeKnown)
+            giveMadeFolder(dir, homeStatus);
+    } else if (errno != EEXIST) {
         const int err = errno;
         struct stat st;
         if (::stat(dir, &st) != 0 || !S_ISDIR(st.st_mode))
@@ -609,7 +889,8 @@ bool HUnixSystemRegistry::m_open(Use use, const char* company, const char* produ
     // wait no longer than one.
     int64_t startMs = m_now();
     int64_t timeoutMs = kLockTimeoutMs;
-    if (use == USE_LAST_SAVE) {
+    m_bLastSave = use == USE_LAST_SAVE;
+    if (m_bLastSave) {
         if (m_iLastSavesStartMs < 0)
             m_iLastSavesStartMs = startMs;
         startMs = m_iLastSavesStartMs;
@@ -619,13 +900,14 @@ bool HUnixSystemRegistry::m_open(Use use, const char* company, const char* produ
     char folder[kPathBytes];
     const char* name = nullptr;
     int lockError = 0;
+    char lockFilePath[kDerivedPathBytes] = "";
+    char lockFileReason[256] = "";
     TrustedOwners owners = {::geteuid(), static_cast<uid_t>(-1)};
-    struct stat homeStatus;
-    if (::stat(home, &homeStatus) == 0)
+    if (homeKnown)
         owners.home = homeStatus.st_uid;
     for (int tries = 1;; ++tries) {
         const char* refused = nullptr;
-        if (!followLinks(path, owners, target, &refused)) {
+        if (!followRegistryLinks(dir, fileName, owners, target, &refused)) {
             if (refused)
                 m_alert("failed to open registry: refusing the folder %s: %s", target, refused);
             else
@@ -659,11 +941,13 @@ bool HUnixSystemRegistry::m_open(Use use, const char* company, const char* produ
             locked = m_lock(m_iFolderFd, startMs + timeoutMs);
             folderError = errno;
         }
+        int lockFileError = 0;
         if (locked == LOCK_FAILED) {
             HUtil::s_sprintf(lockPath, sizeof(lockPath), "%s/%s%s", std::strcmp(folder, "/") == 0 ? "" : folder, name,
                              kLockFileSuffix);
             m_iLockFileFd = openLockFile(m_iFolderFd, name, known ? &opened : nullptr);
             locked = m_iLockFileFd >= 0 ? m_lock(m_iLockFileFd, startMs + timeoutMs) : LOCK_FAILED;
+            lockFileError = errno;
         }
         if (locked == LOCK_HELD_ELSEWHERE) {
             m_closeFolder();
@@ -672,19 +956,36 @@ bool HUnixSystemRegistry::m_open(Use use, const char* company, const char* produ
             return false;
         }
         if (locked == LOCK_FAILED) {
-            // Neither lock: the folder's reason is told.
+            // Neither lock: the folder's reason is told, and the lock file's.
             if (m_iLockFileFd >= 0)
                 ::close(m_iLockFileFd);
             m_iLockFileFd = -1;
             lockError = folderError != 0 ? folderError : ENOLCK;
+            char lockName[kDerivedPathBytes];
+            HUtil::s_sprintf(lockName, sizeof(lockName), "%s%s", name, kLockFileSuffix);
+            HUtil::s_strcpy(lockFilePath, lockPath, sizeof(lockFilePath));
+            HUtil::s_strcpy(lockFileReason,
+                            lockFileFailure(m_iFolderFd, lockName, lockFileError != 0 ? lockFileError : ENOLCK),
+                            sizeof(lockFileReason));
             break;
         }
         m_bLocked = true;
         char again[kPathBytes];
-        if (tries == kMaxLockTries || (followLinks(path, owners, again, &refused) && std::strcmp(again, target) == 0 &&
-                                       isTheOpenFolder(folder, m_iFolderFd)))
+        if (tries == kMaxLockTries ||
+            (followRegistryLinks(dir, fileName, owners, again, &refused) && std::strcmp(again, target) == 0 &&
+             isTheOpenFolder(folder, m_iFolderFd)))
             break;
         m_closeFolder();
+    }
+    // The last saves end by kLastSavesTimeoutMs after the first began: one
+    // that could go on only later than kLastSavesLockTimeoutMs after it has
+    // too little left of that time to write its file.
+    if (m_bLastSave && m_now() >= startMs + kLastSavesLockTimeoutMs) {
+        m_closeFolder();
+        m_alert("failed to open registry: the last saves of a game that ends may take %d seconds in all, and too "
+                "little of that time is left to write the file",
+                kLastSavesTimeoutMs / 1000);
+        return false;
     }
     m_pszTarget = HUtil::s_cloneString(target);
     m_bReadOnly = use == USE_READ;
@@ -700,7 +1001,7 @@ bool HUnixSystemRegistry::m_open(Use use, const char* company, const char* produ
             m_closeFolder();
         // No file yet: an empty store, which a save may still make.
         if (lockError != 0)
-            m_tellLockProblem(folder, lockError);
+            m_tellLockProblem(folder, lockError, lockFilePath, lockFileReason);
         return true;
     }
     // The path is only kept once the file has been read whole: a store that
@@ -726,8 +1027,12 @@ bool HUnixSystemRegistry::m_open(Use use, const char* company, const char* produ
         return false;
     }
     // A damaged file stays open until the store is closed: its copy, made
-    // before a save replaces it, must hold the bytes that were read. A store
-    // only read is never saved: it lets the file and the folder go at once.
+    // before a save replaces it, must hold the bytes that were read; so
+    // does the file a store without the lock read, to know it again. A
+    // store only read is never saved: it lets the file and the folder go at
+    // once.
+    if (!m_bReadOnly && !m_bLocked)
+        m_iReadFd = ::fcntl(::fileno(f), F_DUPFD_CLOEXEC, 0);
     if (m_bDamaged && !m_bReadOnly)
         m_pDamagedFile = f;
     else
@@ -736,12 +1041,13 @@ bool HUnixSystemRegistry::m_open(Use use, const char* company, const char* produ
         m_closeFolder();
     m_pszPath = HUtil::s_cloneString(path);
     if (lockError != 0)
-        m_tellLockProblem(folder, lockError);
+        m_tellLockProblem(folder, lockError, lockFilePath, lockFileReason);
     return true;
 }
 
 bool HUnixSystemRegistry::closeRegistry()
 {
+    m_bOvertaken = false;
     const bool saved = !m_pszPath || !m_bChanged || (!m_bReadOnly && m_saveToPath());
     m_freeEntries();
     m_freePaths();
@@ -750,6 +1056,7 @@ bool HUnixSystemRegistry::closeRegistry()
     m_bChanged = false;
     m_bDamaged = false;
     m_bReadOnly = false;
+    m_bLastSave = false;
     m_tellHeldMessages();
     return saved;
 }
@@ -784,10 +1091,11 @@ bool HUnixSystemRegistry::setStringValue(const char* key, const char* data, int 
         delete[] e->m_pData;
         e->m_pData = copy;
         e->m_iLength = len;
+        e->m_bSet = true;
         m_bChanged = true;
         return true;
     }
-    Entry* e = new Entry{HUtil::s_cloneString(key), len, copyValue(data, len), m_pHead};
+    Entry* e = new Entry{HUtil::s_cloneString(key), len, copyValue(data, len), m_pHead, true};
     m_pHead = e;
     m_bChanged = true;
     return true;
@@ -878,7 +1186,7 @@ bool HUnixSystemRegistry::m_readRegistry(FILE* file)
             break;
 
         Entry* e = new Entry{HUtil::s_cloneString(key), static_cast<int32_t>(n),
-                             copyValue(key + k + kLengthBytes, static_cast<int32_t>(n)), nullptr};
+                             copyValue(key + k + kLengthBytes, static_cast<int32_t>(n)), nullptr, false};
         // The writer never writes a key twice.
         if (!keys.insert(e->m_pszKey)) {
             freeEntry(e);
@@ -900,18 +1208,11 @@ bool HUnixSystemRegistry::m_writeRegistry(FILE* file) const
 {
     if (!file)
         return false;
-    for (const Entry* e = m_pHead; e; e = e->m_pNext) {
-        const size_t keyBytes = std::strlen(e->m_pszKey) + 1;
-        const int32_t stored = HEndian::s_littleLong(e->m_iLength);
-        const size_t valueBytes = static_cast<size_t>(e->m_iLength);
-        if (std::fwrite(e->m_pszKey, 1, keyBytes, file) != keyBytes)
-            return false;
-        if (std::fwrite(&stored, 1, kLengthBytes, file) != static_cast<size_t>(kLengthBytes))
-            return false;
-        if (valueBytes > 0 && std::fwrite(e->m_pData, 1, valueBytes, file) != valueBytes)
-            return false;
-    }
-    return true;
+    size_t size = 0;
+    char* image = recordsOf(m_pHead, &size);
+    const bool written = std::fwrite(image, 1, size, file) == size;
+    delete[] image;
+    return written;
 }
 
 HUnixSystemRegistry::LockResult HUnixSystemRegistry::m_lock(int fd, int64_t deadlineMs)
@@ -925,20 +1226,28 @@ HUnixSystemRegistry::LockResult HUnixSystemRegistry::m_lock(int fd, int64_t dead
             return LOCK_FAILED;
         if (m_now() >= deadlineMs)
             return LOCK_HELD_ELSEWHERE;
-        (m_pLockPause ? m_pLockPause : pauseMilliseconds)(m_pLockPauseContext, kLockPauseMs);
+        m_pause();
     }
 }
 
-void HUnixSystemRegistry::m_tellLockProblem(const char* folder, int err)
+void HUnixSystemRegistry::m_pause() const
+{
+    (m_pLockPause ? m_pLockPause : pauseMilliseconds)(m_pLockPauseContext, kLockPauseMs);
+}
+
+void HUnixSystemRegistry::m_tellLockProblem(const char* folder, int err, const char* lockFile,
+                                            const char* lockFileReason)
 {
     if (m_bLockProblemTold)
         return;
     m_bLockProblemTold = true;
-    m_tell("The registry folder %s cannot be locked: %s. The registry is saved without the lock: windows of "
-           "the game that save at the same moment may lose each other's changes.\n",
-           folder, std::strerror(err));
-    HErrorManager::s_trace("...registry folder %s cannot be locked: %s; saving without the lock\n", folder,
-                           std::strerror(err));
+    m_tell("The registry folder %s cannot be locked: %s. Its lock file %s cannot be used either: %s. The "
+           "registry is saved without the lock: windows of the game that save at the same moment may lose each "
+           "other's changes.\n",
+           folder, std::strerror(err), lockFile, lockFileReason);
+    HErrorManager::s_trace("...registry folder %s cannot be locked: %s; its lock file %s cannot be used: %s; saving "
+                           "without the lock\n",
+                           folder, std::strerror(err), lockFile, lockFileReason);
 }
 
 void HUnixSystemRegistry::m_hold(bool alert, const char* fmt, va_list args)
@@ -1028,19 +1337,22 @@ bool HUnixSystemRegistry::m_saveToPath()
     // The whole store goes to a new file in the same folder, which only
     // replaces the old one once every byte of it is on disk. It keeps the
     // access, the owner and the group of the file it replaces; a new file
-    // is this process's user's only.
+    // is this process's user's only, or, made by root, the folder owner's.
     const char* name = m_targetName();
     struct stat old;
     const bool replaces = m_iFolderFd >= 0 && ::fstatat(m_iFolderFd, name, &old, AT_SYMLINK_NOFOLLOW) == 0 &&
                           S_ISREG(old.st_mode);
+    struct stat folder;
+    const bool forTheFolderOwner =
+        !replaces && m_iFolderFd >= 0 && makesForTheFolderOwner() && ::fstat(m_iFolderFd, &folder) == 0;
     const mode_t mode = replaces ? (old.st_mode & 07777) : 0600;
     char temp[kDerivedPathBytes];
-    FILE* f = nullptr;
+    int fd = -1;
     if (m_iFolderFd >= 0)
-        f = createTemporary(m_iFolderFd, name, mode, replaces ? &old : nullptr, temp);
+        fd = createTemporary(m_iFolderFd, name, mode, replaces ? &old : (forTheFolderOwner ? &folder : nullptr), temp);
     else
         errno = m_iFolderOpenError;
-    if (!f) {
+    if (fd < 0) {
         const int err = errno;
         char dir[kPathBytes];
         HUtil::s_strcpy(dir, m_pszPath, sizeof(dir));
@@ -1054,20 +1366,163 @@ bool HUnixSystemRegistry::m_saveToPath()
                     m_pszTarget, std::strerror(err));
         return false;
     }
-    errno = 0;
-    const bool written = m_writeRegistry(f);
-    Failure failure = {nullptr, 0};
-    if (!finishTemporary(f, m_iFolderFd, temp, name, written, &failure)) {
-        char tempPath[kDerivedPathBytes];
-        m_besideTarget(temp, tempPath, sizeof(tempPath));
-        // "failed to write registry: cannot <step> <temp>[ to <target>]: <reason>"
-        if (std::strcmp(failure.step, "rename") == 0)
-            m_alert("failed to write registry: cannot rename %s to %s: %s", tempPath, m_pszTarget,
-                    std::strerror(failure.err));
-        else
-            m_alert("failed to write registry: cannot %s %s: %s", failure.step, tempPath,
-                    std::strerror(failure.err));
+    size_t size = 0;
+    char* image = recordsOf(m_pHead, &size);
+    char tempPath[kDerivedPathBytes];
+    m_besideTarget(temp, tempPath, sizeof(tempPath));
+    const char* step = nullptr;
+    int err = 0;
+    const WriteResult written = m_writeTemporary(fd, temp, image, size, -1, &step, &err);
+    if (written == WRITE_LATE) {
+        m_alert("failed to write registry: cannot write %s in time: the last saves of a game that ends may take "
+                "%d seconds in all",
+                tempPath, kLastSavesTimeoutMs / 1000);
         return false;
+    }
+    // "failed to write registry: cannot <step> <temp>: <reason>"
+    if (written == WRITE_FAILED) {
+        m_alert("failed to write registry: cannot %s %s: %s", step, tempPath, std::strerror(err));
+        return false;
+    }
+    // Without the lock another window's save may have replaced the file
+    // since it was read: this store's would put back what that one removed
+    // and lose what it added.
+    if (!m_bLocked && !m_isTheFileRead()) {
+        ::unlinkat(m_iFolderFd, temp, 0);
+        m_bOvertaken = true;
+        HErrorManager::s_trace("...registry file %s replaced by another window's save since it was read, without "
+                               "the lock: not saved over it\n",
+                               m_pszTarget);
+        return false;
+    }
+    if (::renameat(m_iFolderFd, temp, m_iFolderFd, name) != 0) {
+        err = errno;
+        ::unlinkat(m_iFolderFd, temp, 0);
+        m_alert("failed to write registry: cannot rename %s to %s: %s", tempPath, m_pszTarget, std::strerror(err));
+        return false;
+    }
+    if (!m_bLocked && !m_confirmSaved()) {
+        m_bOvertaken = true;
+        HErrorManager::s_trace("...registry file %s replaced by another window's save, without the lock: this "
+                               "save's values are not all in it\n",
+                               m_pszTarget);
+        return false;
+    }
+    return true;
+}
+
+HUnixSystemRegistry::WriteResult HUnixSystemRegistry::m_writeTemporary(int fd, const char* temp, char* bytes,
+                                                                       size_t size, int source, const char** step,
+                                                                       int* err)
+{
+    TemporaryWrite* w = newTemporaryWrite(fd, temp, bytes, size, source);
+    // The last saves, all together, are over by their deadline; any other
+    // save writes in place.
+    const int64_t deadlineMs = m_bLastSave && m_iLastSavesStartMs >= 0 ? m_iLastSavesStartMs + kLastSavesTimeoutMs : -1;
+    bool alone = false;
+    if (deadlineMs >= 0) {
+        if (m_now() >= deadlineMs) {
+            ::close(w->fd);
+            ::unlinkat(m_iFolderFd, w->temp, 0);
+            freeTemporaryWrite(w);
+            return WRITE_LATE;
+        }
+        alone = startTemporaryWrite(w, m_iFolderFd);
+    }
+    if (!alone) {
+        runTemporaryWrite(w);
+    } else {
+        for (;;) {
+            ::pthread_mutex_lock(&w->mutex);
+            const bool done = w->done;
+            const bool late = !done && m_now() >= deadlineMs;
+            w->givenUp = late;
+            ::pthread_mutex_unlock(&w->mutex);
+            // Given up, it is the thread's: it removes the file when its
+            // write ends, or the next holder of the lock does.
+            if (late)
+                return WRITE_LATE;
+            if (done)
+                break;
+            m_pause();
+        }
+    }
+    const Failure failure = w->failure;
+    freeTemporaryWrite(w);
+    if (!failure.step)
+        return WRITE_DONE;
+    ::unlinkat(m_iFolderFd, temp, 0);
+    *step = failure.step;
+    *err = failure.err;
+    return WRITE_FAILED;
+}
+
+bool HUnixSystemRegistry::m_isTheFileRead() const
+{
+    struct stat now;
+    if (::fstatat(m_iFolderFd, m_targetName(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT && m_iReadFd < 0;
+    struct stat read;
+    return m_iReadFd >= 0 && ::fstat(m_iReadFd, &read) == 0 && read.st_dev == now.st_dev && read.st_ino == now.st_ino;
+}
+
+bool HUnixSystemRegistry::m_confirmSaved()
+{
+    const char* name = m_targetName();
+    // The saves of other windows under way at the rename: their temporary
+    // files, written lately (an older one is left by a save cut short).
+    // One of them may have read the file before this save's rename, and
+    // checked it before too: it is waited for, for as long as a save during
+    // play waits for the lock at most (and no later than the last saves'
+    // deadline), before the file is looked at.
+    constexpr int kMostWaitedFor = 16;
+    constexpr time_t kUnderWaySeconds = 120;
+    char(*underWay)[kDerivedPathBytes] = new char[kMostWaitedFor][kDerivedPathBytes];
+    int count = 0;
+    const int listing = ::openat(m_iFolderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (DIR* d = listing >= 0 ? ::fdopendir(listing) : nullptr) {
+        const time_t now = std::time(nullptr);
+        while (const dirent* e = ::readdir(d)) {
+            struct stat st;
+            if (count < kMostWaitedFor && isTemporaryOf(e->d_name, name) &&
+                ::fstatat(m_iFolderFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+                st.st_mtime + kUnderWaySeconds >= now)
+                HUtil::s_strcpy(underWay[count++], e->d_name, kDerivedPathBytes);
+        }
+        ::closedir(d);
+    } else if (listing >= 0) {
+        ::close(listing);
+    }
+    int64_t untilMs = m_now() + kLockTimeoutMs;
+    if (m_bLastSave && m_iLastSavesStartMs >= 0 && m_iLastSavesStartMs + kLastSavesTimeoutMs < untilMs)
+        untilMs = m_iLastSavesStartMs + kLastSavesTimeoutMs;
+    for (int i = 0; i < count; ++i) {
+        struct stat st;
+        while (::fstatat(m_iFolderFd, underWay[i], &st, AT_SYMLINK_NOFOLLOW) == 0 && m_now() < untilMs)
+            m_pause();
+    }
+    delete[] underWay;
+
+    // Every value this store set, as it set it.
+    const int fd = openRegularFile(m_iFolderFd, name);
+    FILE* f = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+    if (!f) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    HUnixSystemRegistry file;
+    const bool read = file.m_readRegistry(f);
+    std::fclose(f);
+    if (!read)
+        return false;
+    for (const Entry* e = m_pHead; e; e = e->m_pNext) {
+        if (!e->m_bSet)
+            continue;
+        const Entry* there = file.m_findEntry(e->m_pszKey);
+        if (!there || there->m_iLength != e->m_iLength ||
+            std::memcmp(there->m_pData, e->m_pData, static_cast<size_t>(e->m_iLength)) != 0)
+            return false;
     }
     return true;
 }
@@ -1108,13 +1563,36 @@ bool HUnixSystemRegistry::m_keepDamagedCopy()
         const bool source = m_pDamagedFile && m_iFolderFd >= 0;
         struct stat damaged;
         const bool owned = source && ::fstat(::fileno(m_pDamagedFile), &damaged) == 0;
-        FILE* out = source ? createTemporary(m_iFolderFd, name, 0600, owned ? &damaged : nullptr, temp) : nullptr;
-        Failure failure = {"create", source ? errno : EBADF};
-        if (!out ||
-            !finishTemporary(out, m_iFolderFd, temp, copyName, copyStream(m_pDamagedFile, out), &failure)) {
+        const int out = source ? createTemporary(m_iFolderFd, name, 0600, owned ? &damaged : nullptr, temp) : -1;
+        const char* step = "create";
+        int err = source ? errno : EBADF;
+        const int from = out >= 0 ? ::fcntl(::fileno(m_pDamagedFile), F_DUPFD_CLOEXEC, 0) : -1;
+        if (out >= 0 && from < 0) {
+            err = errno;
+            step = "read";
+            ::close(out);
+            ::unlinkat(m_iFolderFd, temp, 0);
+        }
+        WriteResult copied = WRITE_FAILED;
+        if (from >= 0) {
+            copied = m_writeTemporary(out, temp, nullptr, 0, from, &step, &err);
+            if (copied == WRITE_DONE && ::renameat(m_iFolderFd, temp, m_iFolderFd, copyName) != 0) {
+                step = "rename";
+                err = errno;
+                ::unlinkat(m_iFolderFd, temp, 0);
+                copied = WRITE_FAILED;
+            }
+        }
+        if (copied == WRITE_LATE) {
+            m_alert("failed to write registry: the damaged file could not be kept as %s in time: the last saves "
+                    "of a game that ends may take %d seconds in all",
+                    copy, kLastSavesTimeoutMs / 1000);
+            return false;
+        }
+        if (copied != WRITE_DONE) {
             m_alert("failed to write registry: the damaged file could not be kept as %s: cannot %s "
                     "it: %s",
-                    copy, failure.step, std::strerror(failure.err != 0 ? failure.err : EIO));
+                    copy, step, std::strerror(err != 0 ? err : EIO));
             return false;
         }
     }
@@ -1177,4 +1655,7 @@ void HUnixSystemRegistry::m_forgetDamagedFile()
     if (m_pDamagedFile)
         std::fclose(m_pDamagedFile);
     m_pDamagedFile = nullptr;
+    if (m_iReadFd >= 0)
+        ::close(m_iReadFd);
+    m_iReadFd = -1;
 }

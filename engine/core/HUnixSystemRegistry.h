@@ -10,12 +10,18 @@
 //
 // A registry file that is a symbolic link is followed: the file read and
 // replaced is the link's target (its temporary files and the copies of a
-// damaged one go beside it), and the link stays. Only folders the player
-// may trust are read and written through: the registry's folder, the
-// folder of every link on the way and the target's folder must belong to
-// the running user or root (for root, also to the home's owner) and may
-// not be writable by the group or others; any other is refused. A file
-// replaced keeps its mode, owner and group.
+// damaged one go beside it), and the link stays; so is a link in the place
+// of the registry's folder. Only folders the player may trust are read and
+// written through: the registry's folder, the folder of every link on the
+// way (that of a linked registry folder too) and the target's folder must
+// belong to the running user or root (for root, also to the home's owner)
+// and may not be writable by others, nor by a group that has a member
+// besides the folder's owner (a group of the owner's own, as a system with
+// a group per user gives every folder under umask 002, may write); any
+// other is refused. A file replaced keeps its mode, owner and group; a
+// folder or file made new by a run as root is the owner's of the folder it
+// is made in (the game started with sudo keeps the player's HOME), so the
+// player's next save can replace it.
 //
 // Several processes of the game share the file: an open that may change the
 // store takes an exclusive lock (flock) on the folder that holds the file it
@@ -28,13 +34,22 @@
 // folder that cannot be locked itself (one that may not be read, a network
 // file system that locks only files) is locked through "<file>.lock"
 // beside the file, made when missing and never removed; only when neither
-// lock can be had is that told, once, and saves go on without it. The
+// lock can be had is that told, once, with the reason of each, and saves go
+// on without it. Such a save checks that the file is still the one it read
+// before it renames its own over it, and after the rename (once the saves
+// of other windows then under way have ended) that the file holds every
+// value it set: when either fails the close says so (wasOvertaken), and
+// the caller may make its changes again into what the file holds then. The
 // messages of an open and its save wait until the lock is let go: a
 // standard stream that cannot take them never holds another window's save.
 //
 // A save writes "<file>.#saving#XXXXXX" (six letters or digits) and renames
 // it over the file; a save cut short leaves it behind, and the next holder of
-// the lock removes it. No other name is ever removed.
+// the lock removes it. No other name is ever removed. The last saves of a
+// game that ends are bounded as a whole: a save whose writing and flush to
+// disk are not over when their time is up is given up, the old file left
+// whole (its temporary file is removed when the write ends, or by the next
+// holder of the lock).
 //
 // A file whose reading stopped at damage keeps its records before the damage
 // in the store; before a save replaces it, the file as it was is copied to
@@ -65,10 +80,15 @@ public:
     // holds, on the monotonic clock.
     static constexpr int kLockTimeoutMs = 2000;
     // The last saves of a game that ends wait for the lock until this long
-    // after the first of them began, all of them together: the ending
-    // takes at most 60 s, and the last save then has the rest of it to
-    // write its file.
+    // after the first of them began, all of them together; a last save
+    // that has the lock only later gives up. The rest of the time, up to
+    // kLastSavesTimeoutMs, is the reserve in which the last of them writes
+    // its file and flushes it to disk.
     static constexpr int kLastSavesLockTimeoutMs = 50000;
+    // Every last save is over this long after the first of them began,
+    // its write and flush to disk included: a write not done by then is
+    // given up and the old file stays whole. The ending takes at most this.
+    static constexpr int kLastSavesTimeoutMs = 60000;
     // Copies of damaged files kept beside the registry file, at most.
     static constexpr int kMaxDamagedCopies = 9;
 
@@ -77,6 +97,7 @@ public:
         int32_t m_iLength; // bytes of the value
         char* m_pData;     // owned: m_iLength bytes and one zero byte
         Entry* m_pNext;
+        bool m_bSet;       // set to something new since the store was read
     };
 
     // Between two tries for a lock held elsewhere: waits `ms` milliseconds.
@@ -94,9 +115,11 @@ public:
     // process: during play up to kLockTimeoutMs from this open, for a last
     // save until kLastSavesLockTimeoutMs after the first last save of this
     // object began; a lock that does not come in time gives false
-    // (reported) and the registry stays closed. A lock that cannot be had
-    // for another reason is told once (standard error and the trace) and
-    // the store opens unlocked. A file that exists but cannot be read
+    // (reported) and the registry stays closed; so does a last save that
+    // has the lock later than kLastSavesLockTimeoutMs after the first. A
+    // lock that cannot be had for another reason is told once (standard
+    // error and the trace) and the store opens unlocked. A file that exists
+    // but cannot be read
     // (refused, not a regular file, an I/O error), or a path that does not
     // fit kPathBytes, gives false and leaves the registry closed, so
     // nothing is ever saved over it or under a cut name.
@@ -105,17 +128,21 @@ public:
     // writes the store to a temporary file beside the registry file (with
     // the old file's mode, 0600 for a new one) and renames it over the old
     // one. On any failure the old file is untouched, the failure is
-    // reported, and the result is false. A store opened only to read is
-    // never saved: false, silently, when a value was set in it. Either way
-    // the store is closed and the lock let go: a later open reads the file
-    // again, and nothing unsaved is ever written over what the file has
-    // gained since.
+    // reported, and the result is false; a last save whose write is not
+    // over by the end of kLastSavesTimeoutMs is such a failure. A save made
+    // without the lock that another save overtook (wasOvertaken) is false
+    // too, with a line in the trace only: the caller may make it again. A
+    // store opened only to read is never saved: false, silently, when a
+    // value was set in it. Either way the store is closed and the lock let
+    // go: a later open reads the file again, and nothing unsaved is ever
+    // written over what the file has gained since.
     bool closeRegistry() override;
     bool getStringValue(const char* key, char* dst, int len) override;
     // Setting a key to the bytes it holds already changes nothing.
     bool setStringValue(const char* key, const char* data, int len) override;
     bool getBinaryValue(const char* key, void* dst, int len, int* out) override;
     bool setBinaryValue(const char* key, const void* data, int len) override;
+    bool wasOvertaken() const override { return m_bOvertaken; }
 
     // Replaces the store with the records read from `file`, from its current
     // position on, at most kMaxFileBytes of them. Damage is not a failure:
@@ -148,11 +175,16 @@ public:
 private:
     // What taking the lock came to.
     enum LockResult { LOCK_TAKEN, LOCK_HELD_ELSEWHERE, LOCK_FAILED };
+    // What writing a new file came to: on disk, failed (the step and its
+    // error tell why; the file is removed), or not over in time (given up:
+    // the file is removed when its write ends).
+    enum WriteResult { WRITE_DONE, WRITE_FAILED, WRITE_LATE };
 
     Entry* m_findEntry(const char* key) const;
     void m_freeEntries();
     void m_freePaths();
-    // Closes the damaged file kept open for its copy.
+    // Closes the damaged file kept open for its copy, and the file read
+    // kept open by a store without the lock.
     void m_forgetDamagedFile();
     // Milliseconds on the lock's clock.
     int64_t m_now() const;
@@ -161,9 +193,11 @@ private:
     // `deadlineMs`; LOCK_FAILED with errno set when it cannot be locked at
     // all.
     LockResult m_lock(int fd, int64_t deadlineMs);
+    // One pause between two tries, of the lock or of a look at a save.
+    void m_pause() const;
     // Tells, once in the object's life, that the folder of the registry
-    // file cannot be locked and why.
-    void m_tellLockProblem(const char* folder, int err);
+    // file cannot be locked and why, and why its lock file cannot be used.
+    void m_tellLockProblem(const char* folder, int err, const char* lockFile, const char* lockFileReason);
     // Lets the folder, and its lock, go.
     void m_closeFolder();
     // The work of openRegistry, for `use`.
@@ -183,6 +217,22 @@ private:
     // `name` in the registry file's folder, as a full path for messages.
     void m_besideTarget(const char* name, char* out, int len) const;
     bool m_saveToPath();
+    // Writes the new file `temp` of the open folder, open as `fd`: the
+    // `size` bytes at `bytes` (new[]), or the whole of the file open as
+    // `source` (else -1); flushes it to disk and closes it; takes all three
+    // over. For a last save this runs on a thread of its own, waited for
+    // until kLastSavesTimeoutMs after the first last save began. A failure
+    // names its step and error number in *step and *err; the file is gone
+    // then (see WriteResult).
+    WriteResult m_writeTemporary(int fd, const char* temp, char* bytes, size_t size, int source, const char** step,
+                                 int* err);
+    // For a save made without the lock: whether the file is still the one
+    // the store read (or still missing, when there was none).
+    bool m_isTheFileRead() const;
+    // For a save made without the lock, after its rename: whether the file
+    // holds every value this store set, once the saves of other windows
+    // under way at the rename have ended (waited for a while at most).
+    bool m_confirmSaved();
     // Copies the damaged file as it was read to the first free copy name,
     // unless one of them holds its bytes already; tells the player. False
     // when the copy could not be written; true also when every name holds
@@ -204,6 +254,14 @@ private:
     bool m_bReadOnly;
     // The damaged registry file, open for reading from its open to its close.
     FILE* m_pDamagedFile;
+    // The file read by a store that may change but holds no lock, open from
+    // its open to its close (so that no other file takes its identity), to
+    // tell whether another save replaced it meanwhile; -1 otherwise.
+    int m_iReadFd;
+    // Whether the store was opened for one of the last saves, and whether
+    // its last close was overtaken by another process's save.
+    bool m_bLastSave;
+    bool m_bOvertaken;
     // The folder of the file read, open from the open to the close of a
     // store that may change (-1 otherwise, or when it could not be reached:
     // m_iFolderOpenError says why); every file of a save is reached through it.

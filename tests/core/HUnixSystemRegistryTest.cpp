@@ -2,8 +2,10 @@
 // helpers, no write without a change, damaged files and their kept copies,
 // the bound on what is read, saves that must not lose the old file nor block
 // the next open (and say which step failed), the lock that serialises
-// processes, stray temporary files, files that are not regular, symbolic
-// links, and paths that do not fit.
+// processes and the bound on the last saves, saves where no lock can be
+// had, stray temporary files, files that are not regular, symbolic links,
+// the folders trusted and refused, what root makes in a player's home, and
+// paths that do not fit.
 #include "engine/core/HSystemRegistry.h"
 #include "engine/core/HUnixSystemRegistry.h"
 
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -74,6 +78,49 @@ ino_t inodeOf(const std::string& path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A group that has a member besides the user `user`: the primary group of
+// another account of the machine's. False when there is none.
+bool groupWithAnotherMember(uid_t user, gid_t* out)
+{
+    bool found = false;
+    ::setpwent();
+    while (const passwd* pw = ::getpwent()) {
+        if (pw->pw_uid != user && ::getgrgid(pw->pw_gid)) {
+            *out = pw->pw_gid;
+            found = true;
+            break;
+        }
+    }
+    ::endpwent();
+    return found;
+}
+
+// The group of the user `user` alone: the user's primary group, when no
+// other account has it as its primary group and it lists no other member.
+// False when the machine gives the user no such group.
+bool ownGroupOf(uid_t user, gid_t* out)
+{
+    const passwd* pw = ::getpwuid(user);
+    if (!pw)
+        return false;
+    const gid_t gid = pw->pw_gid;
+    const std::string name = pw->pw_name;
+    const group* g = ::getgrgid(gid);
+    if (!g)
+        return false;
+    for (char** member = g->gr_mem; *member; ++member) {
+        if (name != *member)
+            return false;
+    }
+    bool alone = true;
+    ::setpwent();
+    while (const passwd* other = ::getpwent())
+        alone = alone && (other->pw_gid != gid || other->pw_uid == user);
+    ::endpwent();
+    *out = gid;
+    return alone;
 }
 
 // Sets a file's modification time to `age` seconds ago.
@@ -786,8 +833,9 @@ TEST_F(HUnixSystemRegistryTest, ASecondOpenWaitsForTheLockThenFails)
 // The wait is measured on the clock, not counted in pauses: pauses that
 // take three times their length end it after a third as many. The last
 // saves share one deadline, set by the first: the second and the third,
-// after the first waited it out, try once and wait no more; a free lock is
-// still taken at once then.
+// after the first waited it out, try once and wait no more; a free lock
+// taken then leaves too little of the ending's time to write the file: that
+// save is given up at once, said so, and nothing is written.
 TEST_F(HUnixSystemRegistryTest, TheWaitIsMeasuredOnTheClockAndTheLastSavesShareOneDeadline)
 {
     writeFile(record("k", "v"));
@@ -813,9 +861,40 @@ TEST_F(HUnixSystemRegistryTest, TheWaitIsMeasuredOnTheClockAndTheLastSavesShareO
             << out;
     }
     ASSERT_TRUE(reg.closeRegistry());
-    ASSERT_TRUE(other.openRegistryFor(HSystemRegistry::USE_LAST_SAVE, nullptr, kCompany, kProduct));
-    EXPECT_TRUE(other.isLocked());
-    EXPECT_TRUE(other.closeRegistry());
+    out = captureStdout(
+        [&] { EXPECT_FALSE(other.openRegistryFor(HSystemRegistry::USE_LAST_SAVE, nullptr, kCompany, kProduct)); });
+    EXPECT_NE(out.find("failed to open registry: the last saves of a game that ends may take 60 seconds in all, and "
+                       "too little of that time is left to write the file"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(other.isLocked());
+    EXPECT_TRUE(lockwait::lockIsFree(dir()));
+    EXPECT_TRUE(other.setStringValue("k", "late", 4));
+    EXPECT_TRUE(other.closeRegistry()) << "a registry that did not open has nothing to save";
+    EXPECT_EQ(readFileBytes(file()), record("k", "v"));
+}
+
+// The last saves end by their deadline, the write of the file and its
+// flush to disk included: a last save that opened in time but comes to
+// write its file after the deadline gives it up, says so, and leaves the
+// file as it was, with nothing beside it.
+TEST_F(HUnixSystemRegistryTest, ALastSaveNotWrittenByTheDeadlineIsGivenUp)
+{
+    writeFile(record("k", "v"));
+    lockwait::Waiting w;
+    lockwait::measure(reg, &w);
+    ASSERT_TRUE(reg.openRegistryFor(HSystemRegistry::USE_LAST_SAVE, nullptr, kCompany, kProduct));
+    ASSERT_TRUE(reg.setStringValue("k", "late", 4));
+    w.ms = HUnixSystemRegistry::kLastSavesTimeoutMs;
+    bool saved = true;
+    const std::string out = captureStdout([&] { saved = reg.closeRegistry(); });
+    EXPECT_FALSE(saved);
+    EXPECT_NE(out.find("failed to write registry: cannot write " + file() + ".#saving#"), std::string::npos) << out;
+    EXPECT_NE(out.find(" in time: the last saves of a game that ends may take 60 seconds in all"), std::string::npos)
+        << out;
+    EXPECT_EQ(readFileBytes(file()), record("k", "v"));
+    EXPECT_EQ(namesIn(dir()), namesBeside());
+    EXPECT_TRUE(lockwait::lockIsFree(dir()));
 }
 
 TEST_F(HUnixSystemRegistryTest, TheWaitEndsWhenTheHolderLetsGo)
@@ -1100,43 +1179,111 @@ TEST_F(HUnixSystemRegistryTest, AFolderThatCannotBeLockedIsLockedThroughALockFil
 }
 
 // Neither the folder nor a lock file can be locked (the folder may not be
-// read, and a folder stands where the lock file would): that is told once,
-// on standard error and in the trace; the store opens unlocked and every
-// save still happens.
+// read, and what stands where the lock file would cannot be used: a
+// folder, a FIFO, a link, a file that may not be written): that is told
+// once, with the folder's reason and the lock file's own, on standard error
+// and in the trace; the store opens unlocked and every save still happens.
 TEST_F(HUnixSystemRegistryTest, ALockThatCannotBeHadIsToldOnceAndTheSaveHappens)
+{
+    const struct {
+        const char* what;
+        mode_t type;
+        const char* reason;
+    } cases[] = {
+        {"a folder", S_IFDIR, "it is a folder, not a regular file"},
+        {"a FIFO", S_IFIFO, "it is a FIFO, not a regular file"},
+        {"a link", S_IFLNK, "it is a symbolic link, not a regular file"},
+        {"a file that may not be written", S_IFREG, "Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HUnixSystemRegistry fresh;
+        writeFile(record("k", "v"));
+        const std::string lockFile = file() + ".lock";
+        int made = 0;
+        if (c.type == S_IFDIR)
+            made = ::mkdir(lockFile.c_str(), 0700);
+        else if (c.type == S_IFIFO)
+            made = ::mkfifo(lockFile.c_str(), 0600);
+        else if (c.type == S_IFLNK)
+            made = ::symlink("registry_Acme_Tiles", lockFile.c_str());
+        else
+            made = ::chmod(home.write(".moravel/registry_Acme_Tiles.lock", "").c_str(), 0400);
+        ASSERT_EQ(made, 0);
+        TempDir traceDir;
+        std::string err;
+        TraceToFile tracing(traceDir);
+        ASSERT_EQ(::chmod(dir().c_str(), 0300), 0);
+        {
+            AsOrdinaryUser user(home.path());
+            if (!user.active())
+                GTEST_SKIP() << "cannot leave root here, so folder permissions do not apply";
+            err = captureStderr([&] {
+                // Reading takes no lock: nothing to tell.
+                ASSERT_TRUE(fresh.openRegistryFor(HSystemRegistry::USE_READ, nullptr, kCompany, kProduct));
+                EXPECT_TRUE(fresh.closeRegistry());
+                for (const char* value : {"1", "2"}) {
+                    ASSERT_TRUE(fresh.openRegistry(nullptr, kCompany, kProduct));
+                    EXPECT_FALSE(fresh.isLocked());
+                    ASSERT_TRUE(fresh.setStringValue("k", value, 1));
+                    EXPECT_TRUE(fresh.closeRegistry());
+                }
+            });
+        }
+        ASSERT_EQ(::chmod(dir().c_str(), 0700), 0);
+        const std::string trace = tracing.stop();
+        EXPECT_EQ(readFileBytes(file()), record("k", "2"));
+        EXPECT_EQ(err, "The registry folder " + dir() + " cannot be locked: Permission denied. Its lock file " +
+                           lockFile + " cannot be used either: " + c.reason +
+                           ". The registry is saved without the lock: windows of the game that save at the same "
+                           "moment may lose each other's changes.\n");
+        EXPECT_EQ(trace, "...registry folder " + dir() + " cannot be locked: Permission denied; its lock file " +
+                             lockFile + " cannot be used: " + c.reason + "; saving without the lock\n");
+        struct stat st;
+        ASSERT_EQ(::lstat(lockFile.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type) << "what stood at the lock file's name was replaced";
+        if (c.type == S_IFDIR)
+            ASSERT_EQ(::rmdir(lockFile.c_str()), 0);
+        else
+            ASSERT_EQ(::unlink(lockFile.c_str()), 0);
+    }
+}
+
+// Without a lock another window may save between this store's read and its
+// save: the save is not renamed over the other's, which stays whole; the
+// close says it was overtaken (in the trace only). Opened again, the store
+// holds the other's values, and its own change is saved with them.
+TEST_F(HUnixSystemRegistryTest, ASaveWithoutTheLockOvertakenByAnotherIsNotRenamedOverIt)
 {
     writeFile(record("k", "v"));
     ASSERT_EQ(::mkdir((file() + ".lock").c_str(), 0700), 0);
-    TempDir traceDir;
-    std::string err;
-    TraceToFile tracing(traceDir);
     ASSERT_EQ(::chmod(dir().c_str(), 0300), 0);
+    const std::string theirs = record("theirs", "t") + record("k", "v");
     {
         AsOrdinaryUser user(home.path());
         if (!user.active())
             GTEST_SKIP() << "cannot leave root here, so folder permissions do not apply";
-        err = captureStderr([&] {
-            // Reading takes no lock: nothing to tell.
-            ASSERT_TRUE(reg.openRegistryFor(HSystemRegistry::USE_READ, nullptr, kCompany, kProduct));
+        captureStderr([&] {
+            ASSERT_TRUE(open());
+            ASSERT_FALSE(reg.isLocked());
+            ASSERT_TRUE(reg.setStringValue("mine", "m", 1));
+            // Another window's save: a new file renamed over the one read.
+            home.write(".moravel/another", theirs);
+            ASSERT_EQ(::rename(home.file(".moravel/another").c_str(), file().c_str()), 0);
+            EXPECT_FALSE(reg.closeRegistry());
+            EXPECT_TRUE(reg.wasOvertaken());
+            EXPECT_EQ(readFileBytes(file()), theirs);
+
+            ASSERT_TRUE(open());
+            EXPECT_EQ(text("theirs"), "t");
+            ASSERT_TRUE(reg.setStringValue("mine", "m", 1));
             EXPECT_TRUE(reg.closeRegistry());
-            for (const char* value : {"1", "2"}) {
-                ASSERT_TRUE(open());
-                EXPECT_FALSE(reg.isLocked());
-                ASSERT_TRUE(reg.setStringValue("k", value, 1));
-                EXPECT_TRUE(reg.closeRegistry());
-            }
+            EXPECT_FALSE(reg.wasOvertaken());
         });
     }
     ASSERT_EQ(::chmod(dir().c_str(), 0700), 0);
-    const std::string trace = tracing.stop();
-    EXPECT_EQ(readFileBytes(file()), record("k", "2"));
-    EXPECT_EQ(err, "The registry folder " + dir() +
-                       " cannot be locked: Permission denied. The registry is saved without the lock: windows of the "
-                       "game that save at the same moment may lose each other's changes.\n");
-    EXPECT_EQ(trace, "...registry folder " + dir() + " cannot be locked: Permission denied; saving without the lock\n");
-    struct stat st;
-    ASSERT_EQ(::lstat((file() + ".lock").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISDIR(st.st_mode)) << "what stood at the lock file's name was replaced";
+    EXPECT_EQ(readFileBytes(file()), record("mine", "m") + theirs);
+    EXPECT_EQ(namesIn(dir()), namesBeside({"registry_Acme_Tiles.lock"}));
 }
 
 // An interrupted save leaves "<file>.#saving#XXXXXX" behind; the next save,
@@ -1264,8 +1411,10 @@ TEST_F(HUnixSystemRegistryTest, ASaveKeepsTheFilesMode)
 
 // Root saving over another user's file (the game started with sudo and the
 // player's home): the file, and the copy of a damaged one, stay the
-// player's, owner and group, with the file's mode; a new file is root's,
-// 0600.
+// player's, owner and group, with the file's mode. What root makes new in
+// the player's home is the player's too: a new file in the player's folder
+// (0600), and the registry's folder made in the player's home (0700) with
+// the file in it; a new file in a folder of root's stays root's.
 TEST_F(HUnixSystemRegistryTest, ARootSaveKeepsTheOwnerOfTheFileItReplaces)
 {
     if (!runsAsRoot())
@@ -1289,14 +1438,26 @@ TEST_F(HUnixSystemRegistryTest, ARootSaveKeepsTheOwnerOfTheFileItReplaces)
         }
         ::unlink(damagedCopy().c_str());
     }
-    ASSERT_EQ(::unlink(file().c_str()), 0);
-    ASSERT_TRUE(open());
-    ASSERT_TRUE(reg.setStringValue("k", "new", 3));
-    ASSERT_TRUE(reg.closeRegistry());
-    struct stat st;
-    ASSERT_EQ(::stat(file().c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, 0u);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    for (const char* what : {"a new file in the player's folder", "the folder and the file, both new",
+                             "a new file in a folder of root's"}) {
+        SCOPED_TRACE(what);
+        const bool rootsFolder = std::strcmp(what, "a new file in a folder of root's") == 0;
+        ASSERT_EQ(::unlink(file().c_str()), 0);
+        const bool newFolder = std::strcmp(what, "the folder and the file, both new") == 0;
+        ASSERT_EQ(newFolder ? ::rmdir(dir().c_str()) : ::chmod(dir().c_str(), 0700), 0);
+        ASSERT_EQ(rootsFolder ? ::chown(dir().c_str(), 0, 0) : 0, 0);
+        ASSERT_TRUE(open());
+        ASSERT_TRUE(reg.setStringValue("k", "new", 3));
+        ASSERT_TRUE(reg.closeRegistry());
+        for (const std::string& path : {dir(), file()}) {
+            SCOPED_TRACE(path);
+            struct stat st;
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, rootsFolder ? 0u : kOrdinaryUserId);
+            EXPECT_EQ(st.st_gid, rootsFolder ? 0u : kOrdinaryUserId);
+            EXPECT_EQ(st.st_mode & 07777, path == dir() ? 0700u : 0600u);
+        }
+    }
 }
 
 // Only folders the player may trust carry the registry: the registry's
@@ -1319,13 +1480,17 @@ TEST_F(HUnixSystemRegistryTest, AFolderOfAnotherUserOrWritableByOthersIsRefused)
         {"a folder of another user that all may write, with a link planted", 12345, 01777, false,
          "it belongs to another user"},
         {"a folder that all may write", 0, 01777, false, "other users may write to it"},
-        {"a folder that the group may write", 0, 0770, false, "other users may write to it"},
+        {"a folder that a group with another member may write", 0, 0770, false, "other users may write to it"},
         {"a link into a folder that all may write", 0, 0700, true, "other users may write to it"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.owner != 0 && !runsAsRoot())
             continue; // no folder of another user can be made
+        gid_t othersGroup = 0;
+        const bool groupWritable = (c.mode & S_IWGRP) != 0 && (c.mode & S_IWOTH) == 0;
+        if (groupWritable && !groupWithAnotherMember(::geteuid(), &othersGroup))
+            continue; // the machine has no such group
         ASSERT_EQ(::mkdir(dir().c_str(), 0700), 0);
         std::string refusedFolder = dir();
         if (c.linkElsewhere) {
@@ -1338,6 +1503,11 @@ TEST_F(HUnixSystemRegistryTest, AFolderOfAnotherUserOrWritableByOthersIsRefused)
         }
         if (c.owner != 0) {
             ASSERT_EQ(::chown(dir().c_str(), c.owner, c.owner), 0);
+        }
+        if (groupWritable && ::chown(dir().c_str(), static_cast<uid_t>(-1), othersGroup) != 0) {
+            ASSERT_EQ(::unlink(file().c_str()), 0);
+            ASSERT_EQ(::rmdir(dir().c_str()), 0);
+            continue; // not a group of this user's
         }
         ASSERT_EQ(::chmod(dir().c_str(), c.mode), 0);
         for (HSystemRegistry::Use use : {HSystemRegistry::USE_READ, HSystemRegistry::USE_CHANGE}) {
@@ -1358,6 +1528,85 @@ TEST_F(HUnixSystemRegistryTest, AFolderOfAnotherUserOrWritableByOthersIsRefused)
         ASSERT_EQ(::unlink(file().c_str()), 0);
         ASSERT_EQ(::rmdir(dir().c_str()), 0);
     }
+}
+
+// A folder that its group may write, where that group is its owner's own
+// (no other account has it as its primary group, it lists no one else), is
+// trusted as an SSH client trusts it: a system with a group per user gives
+// that mode (0775) to every folder made under umask 002. The registry's
+// folder made by hand, and one that a dotfiles manager links to
+// ~/dotfiles/moravel in a home of that mode: the store opens and saves.
+TEST_F(HUnixSystemRegistryTest, AFolderWritableByItsOwnersOwnGroupIsTrusted)
+{
+    gid_t own = 0;
+    if (!ownGroupOf(::geteuid(), &own))
+        GTEST_SKIP() << "the running user has no group of their own here";
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "a dotfiles link" : "a folder made by hand");
+        std::vector<std::string> folders = {home.path()};
+        std::string folder = dir();
+        if (linked) {
+            folder = home.file("dotfiles/moravel");
+            ASSERT_EQ(::mkdir(home.file("dotfiles").c_str(), 0775), 0);
+            folders.push_back(home.file("dotfiles"));
+            ASSERT_EQ(::symlink("dotfiles/moravel", dir().c_str()), 0);
+        }
+        ASSERT_EQ(::mkdir(folder.c_str(), 0775), 0);
+        folders.push_back(folder);
+        for (const std::string& f : folders) {
+            ASSERT_EQ(::chown(f.c_str(), static_cast<uid_t>(-1), own), 0) << f;
+            ASSERT_EQ(::chmod(f.c_str(), 0775), 0) << f;
+        }
+        std::string out = captureStdout([&] {
+            ASSERT_TRUE(open());
+            ASSERT_TRUE(reg.setStringValue("k", "v", 1));
+            EXPECT_TRUE(reg.closeRegistry());
+        });
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(readFileBytes(folder + "/registry_Acme_Tiles"), record("k", "v"));
+        ASSERT_EQ(::chmod(home.path().c_str(), 0700), 0);
+        ASSERT_EQ(::unlink((folder + "/registry_Acme_Tiles").c_str()), 0);
+        ASSERT_EQ(::rmdir(folder.c_str()), 0);
+        if (linked) {
+            ASSERT_EQ(::unlink(dir().c_str()), 0);
+            ASSERT_EQ(::rmdir(home.file("dotfiles").c_str()), 0);
+        }
+    }
+}
+
+// A link in the place of the registry's folder (~/.moravel linked into a
+// dotfiles folder) is checked against the folder it lies in, the home, as
+// every other link on the way: in a home that others may write it is
+// refused, and nothing is read or written through it; in the player's own
+// home it is followed, and the link stays a link.
+TEST_F(HUnixSystemRegistryTest, ALinkAsTheRegistryFolderIsCheckedAgainstTheHome)
+{
+    TempDir dotfiles;
+    const std::string folder = dotfiles.file("moravel");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string target = dotfiles.write("moravel/registry_Acme_Tiles", record("k", "v"));
+    ASSERT_EQ(::symlink(folder.c_str(), dir().c_str()), 0);
+    ASSERT_EQ(::chmod(home.path().c_str(), 01777), 0);
+    for (HSystemRegistry::Use use : {HSystemRegistry::USE_READ, HSystemRegistry::USE_CHANGE}) {
+        const std::string out = captureStdout([&] {
+            EXPECT_FALSE(reg.openRegistryFor(use, nullptr, kCompany, kProduct));
+            EXPECT_TRUE(reg.setStringValue("k", "w", 1));
+            EXPECT_TRUE(reg.closeRegistry());
+        });
+        EXPECT_EQ(out, "\n\n+-------+\n| Alert |\n+-------+\nfailed to open registry: refusing the folder " +
+                           home.path() + ": other users may write to it\n\n");
+    }
+    EXPECT_EQ(readFileBytes(target), record("k", "v"));
+
+    ASSERT_EQ(::chmod(home.path().c_str(), 0700), 0);
+    ASSERT_TRUE(open());
+    EXPECT_EQ(text("k"), "v");
+    ASSERT_TRUE(reg.setStringValue("k", "w", 1));
+    EXPECT_TRUE(reg.closeRegistry());
+    EXPECT_EQ(readFileBytes(target), record("k", "w"));
+    struct stat st;
+    ASSERT_EQ(::lstat(dir().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 // The registry file's path must fit in 1023 characters: a longer one is

@@ -781,13 +781,18 @@ TEST(QinvarBestTimes, AnEntryThatCouldNotBeStoredGoesWithTheNextOne)
 // the next use of the registry that succeeds, whatever it is (here an
 // options save, as a board's start makes), before the partner link ends the
 // process, or at the latest when the game ends; the entry ranked into what
-// the file holds then.
+// the file holds then. An entry pending that the file holds already, field
+// for field (a save of this window that another window's save took in,
+// where neither could lock the registry, before this one could confirm
+// it), is stored: it is not ranked a second time.
 TEST(QinvarBestTimes, WhatCouldNotBeSavedIsWrittenAtTheNextUseOrAtTheEnd)
 {
     // Also the commands: 0 ranks the game.
-    enum When { kNextUse = 1, kPartnerLink, kEnd };
-    for (When when : {kNextUse, kPartnerLink, kEnd}) {
-        SCOPED_TRACE(when == kNextUse ? "at the next use" : (when == kPartnerLink ? "at the link" : "at the end"));
+    enum When { kNextUse = 1, kPartnerLink, kEnd, kNextUseThatFindsItThere };
+    const char* const names[] = {"", "at the next use", "at the link", "at the end",
+                                 "at the next use, the file holding it already"};
+    for (When when : {kNextUse, kPartnerLink, kEnd, kNextUseThatFindsItThere}) {
+        SCOPED_TRACE(names[when]);
         ProbeSession s;
         makeRegistryUnreadable(s.session());
         testing::internal::CaptureStdout();
@@ -796,10 +801,10 @@ TEST(QinvarBestTimes, WhatCouldNotBeSavedIsWrittenAtTheNextUseOrAtTheEnd)
         g.onCommand = [](QinvarDialogProbe& p, uint32_t which) {
             if (which == 0)
                 p.checkForHighScore();
-            else if (which == kNextUse)
-                p.m_saveOptions();
-            else
+            else if (which == kPartnerLink)
                 p.goToPartnerSite();
+            else
+                p.m_saveOptions();
         };
         HUtil::s_strcpy(g.m_options.lastHighScoreName, "Amy", sizeof(g.m_options.lastHighScoreName));
         finishGame(g, 0, 250, 240);
@@ -815,7 +820,12 @@ TEST(QinvarBestTimes, WhatCouldNotBeSavedIsWrittenAtTheNextUseOrAtTheEnd)
         s.script().batch({enterAt(2200)});
         s.script().batch({moveTo(2300, 5, 5)}, [&] {
             EXPECT_TRUE(g.hasPendingSaves());
-            replaceUnreadableRegistry(s.session(), tableRecords(0, storedTable("A", 0)));
+            std::vector<QVHighScore> table = storedTable("A", 0);
+            if (when == kNextUseThatFindsItThere) {
+                table.insert(table.begin() + 2, entry("Amy", 0, 250, 240));
+                table.pop_back();
+            }
+            replaceUnreadableRegistry(s.session(), tableRecords(0, table));
         });
         if (when != kEnd) {
             s.script().batch({commandAt(2400, when)});

@@ -9,9 +9,11 @@
 // file's place; a file-size limit, a full disk, a standard error nobody
 // reads and one that cannot take more; a result left on its end screen; a
 // home directory too long for the registry's path; a window stopped with
-// the lock held, a lock that is always interrupted and a folder that cannot
-// be locked, against the bound on an ending; a run as root over a player's
-// file and a folder of another user; a processor-time limit; the partner
+// the lock held, a lock that is always interrupted, a folder that cannot be
+// locked and slow storage, against the bound on an ending; no lock to be
+// had at all, neither the folder's nor a lock file's; a run as root over a player's
+// file and in a player's home without one; a folder of another user and
+// folders of the player's own group; a processor-time limit; the partner
 // link after another window's choice; and the display going away under the
 // game (the X server ended, the window destroyed by another program). Each
 // test compares the registry file's bytes before and after; an ending that
@@ -203,11 +205,12 @@ ProgramSandbox::Environment fullDisk()
 }
 
 // The monotonic clock of a window runs this many times as fast as the
-// system's: a wait of a minute on it takes three seconds.
+// system's (unless told otherwise): a wait of a minute on it takes three
+// seconds.
 constexpr int kClockSpeed = 20;
-ProgramSandbox::Environment fastClock()
+ProgramSandbox::Environment fastClock(int speed = kClockSpeed)
 {
-    return preloading("libqv_fast_clock.so", {{"QV_CLOCK_SPEED", std::to_string(kClockSpeed)}});
+    return preloading("libqv_fast_clock.so", {{"QV_CLOCK_SPEED", std::to_string(speed)}});
 }
 // The longest an ending may take on a window's fast clock, in the test's
 // seconds: the 60 seconds of the bound, and some for the work around it.
@@ -222,6 +225,15 @@ ProgramSandbox::Environment oddLocks(const std::string& mode, const std::string&
     if (!countFile.empty())
         vars.push_back({"QV_FLOCK_COUNT", countFile});
     return preloading("libqv_odd_locks.so", vars);
+}
+
+// The user and group database of the game, the test's own
+// (tests/game/preload/UserDatabase.cpp): `users` are accounts
+// "name:uid:gid" and `groups` are "name:gid:member,member", each list
+// separated by ';'.
+ProgramSandbox::Environment userDatabase(const std::string& users, const std::string& groups)
+{
+    return preloading("libqv_user_database.so", {{"QV_USERS", users}, {"QV_GROUPS", groups}});
 }
 
 // Whether a program started by a test can take the ordinary user, so that
@@ -825,48 +837,135 @@ TEST_F(SavedDataTest, AProcessorTimeLimitInTheNameEntryStoresTheName)
 }
 
 // The game started as root on the player's home (`sudo qvgame`, which
-// keeps HOME): its save replaces the player's registry file, which stays
-// the player's, owner, group and mode; the player's next run reads it and
-// saves over it as before.
-TEST_F(SavedDataTest, ARootSaveOverAPlayersFileKeepsItThePlayers)
+// keeps HOME): over the player's registry file (0640), in the player's own
+// empty ~/.moravel, and in a home without one. Root's save replaces the
+// file or makes it, and the folder, and all of them are the player's
+// (owner and group; the file's mode kept, 0600 and 0700 when made new):
+// the player's next run reads the file, saves over it as before and exits
+// with 0.
+TEST_F(SavedDataTest, ARootSaveInAPlayersHomeLeavesItThePlayers)
 {
     if (!runsAsRoot() || !programsCanRunAsTheOrdinaryUser())
         GTEST_SKIP() << "needs root, and an ordinary user to give the files to";
-    ProgramSandbox players;
-    players.home().write(kGameRegistryFile, registryBytes(playersRegistry()));
-    const std::string home = players.home().path();
-    const std::string path = gameRegistryPath(home);
-    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-    ASSERT_TRUE(giveToOrdinaryUser(home));
-    auto tileSet = [&] {
-        std::string value;
-        return registryValue(readFileBytes(path), "Tileset", &value) ? u32Of(value) : 99u;
+    enum Before { A_FILE, AN_EMPTY_FOLDER, NOTHING };
+    const char* const names[] = {"over the player's file", "in the player's own empty ~/.moravel", "no ~/.moravel"};
+    for (Before before : {A_FILE, AN_EMPTY_FOLDER, NOTHING}) {
+        SCOPED_TRACE(names[before]);
+        ProgramSandbox players;
+        const std::string home = players.home().path();
+        const std::string folder = players.home().file(".moravel");
+        const std::string path = gameRegistryPath(home);
+        if (before == A_FILE) {
+            players.home().write(kGameRegistryFile, registryBytes(playersRegistry()));
+            ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+            ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+        } else if (before == AN_EMPTY_FOLDER) {
+            ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        }
+        ASSERT_TRUE(giveToOrdinaryUser(home));
+        auto tileSet = [&] {
+            std::string value;
+            return registryValue(readFileBytes(path), "Tileset", &value) ? u32Of(value) : 99u;
+        };
+        const uint32_t first = before == A_FILE ? tileSet() : 0u;
+
+        ProgramSandbox asRoot;
+        PlayerSession up(1000);
+        pickAndStartABoard(up, screen::kTileSetUp);
+        up.quit();
+        const ChildResult r = play(asRoot, up, {}, {{"HOME", home}});
+        EXPECT_EXITED_CLEANLY(r);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(tileSet(), first + 1) << "root's save did not happen";
+        for (const std::string& at : {folder, path}) {
+            SCOPED_TRACE(at);
+            struct stat st;
+            ASSERT_EQ(::lstat(at.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, kOrdinaryUserId) << "root took or kept it";
+            EXPECT_EQ(st.st_gid, kOrdinaryUserId);
+            EXPECT_EQ(st.st_mode & 07777, at == folder ? 0700u : (before == A_FILE ? 0640u : 0600u));
+        }
+
+        ProgramSandbox asPlayer;
+        asPlayer.asOrdinaryUser();
+        PlayerSession down(1000);
+        pickAndStartABoard(down, screen::kTileSetDown);
+        down.quit();
+        const ChildResult again = play(asPlayer, down, {}, {{"HOME", home}});
+        EXPECT_EXITED_CLEANLY(again);
+        EXPECT_EQ(again.out, "") << "the player's save failed";
+        EXPECT_EQ(tileSet(), first) << "the player's save did not happen";
+    }
+}
+
+// A machine with a group per user, where umask 002 lets the player's own
+// group write every folder the player makes: a ~/.moravel made by hand
+// (0775), and one that a dotfiles manager links to ~/dotfiles/moravel (the
+// home, the dotfiles and the folder all 0775). That group has no member but
+// the player, so the game trusts the folders as an SSH client does: the won
+// game's entry is stored and the exit code is 0. Where the group has
+// another member (another account's primary group, or one it lists), the
+// folder is refused as before, and the exit code says what was not stored.
+// The accounts and groups are the test's (a preloaded library), whatever
+// the machine's.
+TEST_F(SavedDataTest, AFolderWritableByThePlayersOwnGroupIsTrusted)
+{
+    ASSERT_TRUE(fileExists(buildProgram("libqv_user_database.so")));
+    if (!programsCanRunAsTheOrdinaryUser())
+        GTEST_SKIP() << "cannot leave root here, so the player's folders are root's";
+    const std::string uid = std::to_string(runsAsRoot() ? kOrdinaryUserId : ::getuid());
+    const std::string gid = std::to_string(runsAsRoot() ? kOrdinaryUserId : ::getgid());
+    const std::string player = "player:" + uid + ":" + gid;
+    const std::string ownGroup = "player:" + gid + ":";
+    const struct {
+        const char* what;
+        bool linked;
+        std::string users;
+        std::string groups;
+        bool trusted;
+    } cases[] = {
+        {"a folder made by hand", false, player, ownGroup, true},
+        {"a dotfiles link", true, player, ownGroup, true},
+        {"a group that is another account's primary group", false, player + ";other:4321:" + gid, ownGroup, false},
+        {"a group that lists another member, with a dotfiles link", true, player, ownGroup + "player,other", false},
     };
-    const uint32_t first = tileSet();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramSandbox box;
+        box.asOrdinaryUser();
+        const std::string home = box.home().path();
+        std::string folder = box.home().file(".moravel");
+        std::vector<std::string> made = {home};
+        if (c.linked) {
+            made.push_back(box.home().file("dotfiles"));
+            folder = box.home().file("dotfiles/moravel");
+            ASSERT_EQ(::mkdir(made.back().c_str(), 0775), 0);
+            ASSERT_EQ(::symlink("dotfiles/moravel", box.home().file(".moravel").c_str()), 0);
+        }
+        ASSERT_EQ(::mkdir(folder.c_str(), 0775), 0);
+        made.push_back(folder);
+        for (const std::string& f : made)
+            ASSERT_EQ(::chmod(f.c_str(), 0775), 0) << f;
+        box.home().write(kGameRegistryFile, registryBytes(playersRegistry()));
+        const std::string before = registryOf(box);
+        box.inEveryChild([] { ::umask(002); });
 
-    ProgramSandbox asRoot;
-    PlayerSession up(1000);
-    pickAndStartABoard(up, screen::kTileSetUp);
-    up.quit();
-    const ChildResult r = play(asRoot, up, {}, {{"HOME", home}});
-    EXPECT_EXITED_CLEANLY(r);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(tileSet(), first + 1) << "root's save did not happen";
-    struct stat st;
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, kOrdinaryUserId) << "the file was taken from the player";
-    EXPECT_EQ(st.st_gid, kOrdinaryUserId);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-
-    ProgramSandbox asPlayer;
-    asPlayer.asOrdinaryUser();
-    PlayerSession down(1000);
-    pickAndStartABoard(down, screen::kTileSetDown);
-    down.quit();
-    const ChildResult again = play(asPlayer, down, {}, {{"HOME", home}});
-    EXPECT_EXITED_CLEANLY(again);
-    EXPECT_EQ(again.out, "") << "the player's save failed";
-    EXPECT_EQ(tileSet(), first) << "the player's save did not happen";
+        PlayerSession s = wonGameUpToTheName("amy");
+        enterAndQuit(s);
+        const ChildResult r = play(box, s, {}, userDatabase(c.users, c.groups));
+        if (c.trusted) {
+            EXPECT_EXITED_CLEANLY(r);
+            EXPECT_EQ(r.out, "");
+            expectAmysEntryStored(before, registryOf(box));
+        } else {
+            expectEndedWithoutStoring(r, {bestTimeNotStored("amy"), kOptionsNotStored});
+            EXPECT_NE(r.out.find("failed to open registry: refusing the folder " + (c.linked ? home : folder) +
+                                 ": other users may write to it"),
+                      std::string::npos)
+                << r.out;
+            EXPECT_TRUE(registryOf(box) == before) << "a refused folder was written";
+        }
+    }
 }
 
 // The player's registry folder belongs to another user and all may write
@@ -1076,8 +1175,9 @@ TEST_F(SeveralWindowsTest, AnOldLockFileOrAReadOnlyRegistryFolderKeepsEveryEntry
 }
 
 // A registry folder that cannot be locked (it may be written but not read),
-// and a folder where its lock file would be: the player is told once, on
-// standard error and in the trace, and every save still happens.
+// and a folder where its lock file would be: the player is told once, with
+// the reasons of both, on standard error and in the trace, and every save
+// still happens.
 TEST_F(SavedDataTest, ALockThatCannotBeHadIsToldOnceAndTheSavesHappen)
 {
     if (!programsCanRunAsTheOrdinaryUser())
@@ -1097,12 +1197,14 @@ TEST_F(SavedDataTest, ALockThatCannotBeHadIsToldOnceAndTheSavesHappen)
     ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
     EXPECT_EXITED_CLEANLY(r);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "The registry folder " + folder + " cannot be locked: Permission denied. The registry is saved "
-                     "without the lock: windows of the game that save at the same moment may lose each other's "
-                     "changes.\n");
+    const std::string lockFile = gameRegistryPath(box.home().path()) + ".lock";
+    EXPECT_EQ(r.err, "The registry folder " + folder + " cannot be locked: Permission denied. Its lock file " +
+                         lockFile + " cannot be used either: it is a folder, not a regular file. The registry is "
+                         "saved without the lock: windows of the game that save at the same moment may lose each "
+                         "other's changes.\n");
     const Lines trace = splitLines(box.workFile("trace.txt"));
-    const std::string told =
-        "...registry folder " + folder + " cannot be locked: Permission denied; saving without the lock";
+    const std::string told = "...registry folder " + folder + " cannot be locked: Permission denied; its lock file " +
+                             lockFile + " cannot be used: it is a folder, not a regular file; saving without the lock";
     EXPECT_EQ(std::count(trace.begin(), trace.end(), told), 1)
         << box.workFile("trace.txt");
     expectAmysEntryStored(before, registryOf(box));
@@ -1126,6 +1228,54 @@ TEST_F(SeveralWindowsTest, AFolderThatCannotBeLockedIsLockedThroughALockFile)
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(st.st_size, 0);
+}
+
+// Where folders cannot be locked (a network file system that locks only
+// files) and a FIFO stands where the lock file would be, eight windows on a
+// slow disk are ended by one termination signal in their name entries,
+// round after round. Each tells, once, why neither lock can be had: the
+// folder's reason and the lock file's. Each save without the lock checks
+// that what it stored is in the file, and stores it again when another
+// window's save took its place: every window whose entry is not in the file
+// says so by its exit code and on standard error. The FIFO stays a FIFO.
+TEST_F(SeveralWindowsTest, WithoutAnyLockEveryEntryMissingIsTold)
+{
+    ASSERT_TRUE(fileExists(buildProgram("libqv_odd_locks.so")));
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ProgramSandbox home;
+        const std::string folder = home.home().file(".moravel");
+        const std::string path = gameRegistryPath(home.home().path());
+        const std::string lockFile = path + ".lock";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(::mkfifo(lockFile.c_str(), 0600), 0);
+        const std::vector<Window> windows =
+            windowsInTheNameEntry(home.home().path(), "r" + std::to_string(round) + "w", kWindows,
+                                  together(oddLocks("files only"), slowStorage(200)));
+        signalAll(windows);
+        std::vector<ChildResult> ended;
+        for (const Window& w : windows)
+            ended.push_back(w.program->wait(120));
+        const std::vector<std::string> stored = storedNames(registryOf(home), 0);
+        for (size_t i = 0; i < windows.size(); ++i) {
+            SCOPED_TRACE(windows[i].name);
+            const ChildResult& r = ended[i];
+            if (std::find(stored.begin(), stored.end(), windows[i].name) == stored.end())
+                expectEndedWithoutStoring(r, {bestTimeNotStored(windows[i].name)});
+            else
+                EXPECT_TRUE(r.exitCode == HUnix::kExitNormal || r.exitCode == HUnix::kExitNotStored) << r.exitCode;
+            const std::string told = "The registry folder " + folder + " cannot be locked: " +
+                                     std::strerror(ENOLCK) + ". Its lock file " + lockFile +
+                                     " cannot be used either: it is a FIFO, not a regular file.";
+            size_t count = 0;
+            for (size_t at = r.err.find(told); at != std::string::npos; at = r.err.find(told, at + 1))
+                ++count;
+            EXPECT_EQ(count, 1u) << r.err;
+        }
+        struct stat st;
+        ASSERT_EQ(::lstat(lockFile.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
 }
 
 // Two homes whose registry files are links to one shared file: four windows
@@ -1251,6 +1401,42 @@ TEST_F(SavedDataTest, AWindowStoppedWithTheLockLetsEveryOtherEndWithinTheBound)
         SCOPED_TRACE(others[i].name);
         if (std::find(stored.begin(), stored.end(), others[i].name) == stored.end())
             expectEndedWithoutStoring(ended[i], {bestTimeNotStored(others[i].name)});
+        else
+            EXPECT_EXITED_CLEANLY(ended[i]);
+    }
+}
+
+// Slow storage when the game ends: every fsync takes 40 seconds longer
+// (on the windows' clock, which runs ten times fast), and three windows in
+// their name entries are ended by one termination signal. The first to
+// have the lock stores its entry in one slow save; neither of the others
+// holds its ending past the bound for its own write or its wait: each
+// window ends within 75 seconds of its clock, its entry stored, or said not
+// to be by its exit code and on standard error. The file is whole.
+TEST_F(SavedDataTest, SlowStorageAtTheEndingKeepsEveryWindowWithinTheBound)
+{
+    ASSERT_TRUE(fileExists(buildProgram("libqv_stretched_sync.so")));
+    ASSERT_TRUE(fileExists(buildProgram("libqv_fast_clock.so")));
+    constexpr int kSpeed = 10;
+    constexpr int kSyncMs = 40000;
+    constexpr double kBoundSeconds = 75.0 / kSpeed;
+    ProgramSandbox home;
+    std::vector<Window> windows =
+        windowsInTheNameEntry(home.home().path(), "w", 3, together(fastClock(kSpeed), slowStorage(kSyncMs / kSpeed)));
+    signalAll(windows);
+    const double signalled = monotonicSeconds();
+    std::vector<ChildResult> ended;
+    for (const Window& w : windows) {
+        ended.push_back(w.program->wait(120));
+        EXPECT_LE(monotonicSeconds() - signalled, kBoundSeconds) << w.name << " took longer than the bound";
+    }
+    const std::string after = registryOf(home);
+    EXPECT_FALSE(registryRecords(after).empty()) << "no window stored its entry";
+    const std::vector<std::string> stored = storedNames(after, 0);
+    for (size_t i = 0; i < windows.size(); ++i) {
+        SCOPED_TRACE(windows[i].name);
+        if (std::find(stored.begin(), stored.end(), windows[i].name) == stored.end())
+            expectEndedWithoutStoring(ended[i], {bestTimeNotStored(windows[i].name)});
         else
             EXPECT_EXITED_CLEANLY(ended[i]);
     }
