@@ -807,6 +807,79 @@ TEST_F(SavedDataTest, AStalledStandardErrorHoldsNoLockAndASignalStillEndsTheGame
     EXPECT_EQ(value, u32Bytes(1)) << "A's choice was lost";
 }
 
+// Standard error a stream that cannot be opened again and takes nothing
+// more: a Unix socket whose peer lives but does not read (how a desktop
+// launcher or a service manager connects a program's streams), or a full
+// pipe of another user (the game run as the ordinary user). The disk is
+// full, so the last saves cannot store the won game's entry, and the lines
+// that say so cannot be written either. A termination signal in the name
+// entry ends the game within seconds; a quit ends it within the ending's
+// bound (the window's clock runs fast). Either way the exit code says what
+// was lost, the lines are in the trace, and the file is as it was.
+TEST_F(SavedDataTest, AStalledStreamThatCannotBeOpenedAgainLetsTheGameEndInTime)
+{
+    ASSERT_TRUE(fileExists(buildProgram("libqv_stretched_sync.so")));
+    ASSERT_TRUE(fileExists(buildProgram("libqv_fast_clock.so")));
+    const struct {
+        const char* what;
+        bool socket;    // else a pipe of another user
+        bool signalled; // else a quit
+    } cases[] = {
+        {"a Unix socket, a termination signal in the name entry", true, true},
+        {"a pipe of another user, a termination signal in the name entry", false, true},
+        {"a Unix socket, a quit", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The pipe is made by root before the game becomes the ordinary user.
+        if (!c.socket && !(runsAsRoot() && programsCanRunAsTheOrdinaryUser()))
+            continue;
+        ProgramSandbox box;
+        if (!c.socket)
+            box.asOrdinaryUser();
+        box.home().write(kGameRegistryFile, registryBytes(playersRegistry()));
+        const std::string before = registryOf(box);
+        const bool socket = c.socket;
+        box.inEveryChild([socket] {
+            if (socket)
+                stalledSocketInChild(STDERR_FILENO);
+            else
+                stalledPipeInChild(STDERR_FILENO);
+        });
+        RunningProgram program;
+        double asked = 0;
+        double bound = 15.0;
+        if (c.signalled) {
+            ASSERT_TRUE(startWaitingAtTheDemosEnd(box, &program, wonGameUpToTheName("amy"), {"-trace"}, fullDisk()))
+                << program.wait(1).out;
+            ::kill(program.pid(), SIGTERM);
+            asked = monotonicSeconds();
+        } else {
+            // Held on the start screen after the name was entered (its
+            // store failed), then the quit.
+            PlayerSession s = wonGameUpToTheName("amy");
+            enterTheName(s);
+            const size_t point = static_cast<size_t>(s.demo.count());
+            padForTheGate(s);
+            s.quit();
+            JournalGate gate;
+            ASSERT_TRUE(gate.open(box.work().path()));
+            ASSERT_TRUE(startOver(box, &program, s, {"-trace"}, together(fullDisk(), fastClock())));
+            ASSERT_TRUE(gate.readUntil(&program, point + 1, 60)) << program.wait(1).out;
+            gate.release();
+            asked = monotonicSeconds();
+            bound = kEndingBoundSeconds;
+        }
+        const ChildResult r = program.wait(30);
+        EXPECT_LE(monotonicSeconds() - asked, bound) << "the ending took longer than its bound";
+        EXPECT_EXITED_WITH(r, HUnix::kExitNotStored);
+        const std::string trace = box.workFile("trace.txt");
+        for (const std::string& line : {bestTimeNotStored("amy"), std::string(kOptionsNotStored)})
+            EXPECT_NE(trace.find(line), std::string::npos) << line << " is not in the trace:\n" << trace;
+        EXPECT_TRUE(registryOf(box) == before) << "changed: " << testing::PrintToString(changedKeys(before, registryOf(box)));
+    }
+}
+
 // A processor-time limit reached (`ulimit -t`: the kernel sends SIGXCPU)
 // while the game sits in its name entry: it ends as on SIGTERM, the entry
 // and the name typed so far stored, without a stack dump.
