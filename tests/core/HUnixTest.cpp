@@ -130,7 +130,10 @@ TEST(HUnix, FullscreenOptionsWriteTheRegistryAtOnce)
     const ChildResult r = runInChild([&] {
         setenv("HOME", home.path().c_str(), 1);
         commandLine({"-F", "--windowed"});
-        std::_Exit(0); // the registry's exit-time close must not write again
+        int kept = -1;
+        // Stored: nothing is kept for the game. The registry's exit-time
+        // close must not write again.
+        std::_Exit(HUnix::s_takeUnstoredFullscreenValue(&kept) ? 4 : 0);
     });
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 0) << r.out;
@@ -139,7 +142,8 @@ TEST(HUnix, FullscreenOptionsWriteTheRegistryAtOnce)
     EXPECT_EQ(bytes, expected);
 }
 
-TEST(HUnix, WithoutAHomeDirectoryTheChoiceIsNotStoredAndTheRunGoesOn)
+// Not stored, the last choice is kept for the game, which takes it once.
+TEST(HUnix, WithoutAHomeDirectoryTheChoiceIsKeptForTheGameAndTheRunGoesOn)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to take a user id without a password entry";
@@ -147,8 +151,12 @@ TEST(HUnix, WithoutAHomeDirectoryTheChoiceIsNotStoredAndTheRunGoesOn)
         unsetenv("HOME");
         if (setuid(54321) != 0 || getpwuid(54321) != nullptr)
             std::_Exit(3);
-        commandLine({"-f"});
-        std::_Exit(0);
+        commandLine({"-w", "-f"});
+        int kept = -1;
+        int again = -1;
+        const bool first = HUnix::s_takeUnstoredFullscreenValue(&kept);
+        const bool second = HUnix::s_takeUnstoredFullscreenValue(&again);
+        std::_Exit(first && kept == 1 && !second ? 0 : 4);
     });
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 0);
