@@ -702,7 +702,15 @@ void HPlatform::s_openURL(const char* url, int exitCode)
         if (parseFormat(chosen->format, url, &command))
             started = chosen->console ? startInTerminal(command) : startDetached(command);
     }
-    if (!started)
-        std::fprintf(stderr, "You should be looking at [%s],\n but we can't launch a browser.\n", url ? url : "");
+    if (!started) {
+        // The link ends the game: a standard error that cannot take this is
+        // waited for only as long as the ending may last.
+        const char* const address = url ? url : "";
+        const size_t size = std::strlen(address) + 64;
+        char* text = new char[size];
+        std::snprintf(text, size, "You should be looking at [%s],\n but we can't launch a browser.\n", address);
+        s_writeToStream(STDERR_FILENO, text);
+        delete[] text;
+    }
     ::_exit(exitCode);
 }

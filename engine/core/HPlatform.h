@@ -68,7 +68,9 @@ public:
     // `exitCode`, without the exit functions. The browser is started without a shell, the address one
     // argument of its own; only an address that begins with http:// or
     // https:// and goes on is opened (anything else is refused with the
-    // message that no browser could be launched). With a display the
+    // message that no browser could be launched, on standard error through
+    // s_writeToStream, so that a stream that stalls never holds the
+    // ending). With a display the
     // desktop's launcher or a graphical browser is started detached (its own
     // session, its standard streams on /dev/null, never waited for) and the
     // process ends at once; without one a text browser runs in the terminal

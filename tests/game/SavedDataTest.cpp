@@ -825,21 +825,25 @@ TEST_F(SavedDataTest, AStalledStandardErrorHoldsNoLockAndASignalStillEndsTheGame
 // pipe of another user (the game run as the ordinary user). The disk is
 // full, so the last saves cannot store the won game's entry, and the lines
 // that say so cannot be written either. A termination signal in the name
-// entry ends the game within seconds; a quit ends it within the ending's
-// bound (the window's clock runs fast). Either way the exit code says what
-// was lost, the lines are in the trace, and the file is as it was.
+// entry ends the game within seconds; a quit, or the maker's link with no
+// browser to start (which says so on standard error too), ends it within
+// the ending's bound (the window's clock runs fast). Each time the exit
+// code says what was lost, the lines are in the trace, and the file is as
+// it was.
 TEST_F(SavedDataTest, AStalledStreamThatCannotBeOpenedAgainLetsTheGameEndInTime)
 {
     ASSERT_TRUE(fileExists(buildProgram("libqv_stretched_sync.so")));
     ASSERT_TRUE(fileExists(buildProgram("libqv_fast_clock.so")));
+    enum Ending { kSignal, kQuit, kPartnerLink };
     const struct {
         const char* what;
-        bool socket;    // else a pipe of another user
-        bool signalled; // else a quit
+        bool socket; // else a pipe of another user
+        Ending ending;
     } cases[] = {
-        {"a Unix socket, a termination signal in the name entry", true, true},
-        {"a pipe of another user, a termination signal in the name entry", false, true},
-        {"a Unix socket, a quit", true, false},
+        {"a Unix socket, a termination signal in the name entry", true, kSignal},
+        {"a pipe of another user, a termination signal in the name entry", false, kSignal},
+        {"a Unix socket, a quit", true, kQuit},
+        {"a Unix socket, the maker's link", true, kPartnerLink},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -861,22 +865,32 @@ TEST_F(SavedDataTest, AStalledStreamThatCannotBeOpenedAgainLetsTheGameEndInTime)
         RunningProgram program;
         double asked = 0;
         double bound = 15.0;
-        if (c.signalled) {
+        std::vector<std::string> told = {bestTimeNotStored("amy"), kOptionsNotStored};
+        if (c.ending == kSignal) {
             ASSERT_TRUE(startWaitingAtTheDemosEnd(box, &program, wonGameUpToTheName("amy"), {"-trace"}, fullDisk()))
                 << program.wait(1).out;
             ::kill(program.pid(), SIGTERM);
             asked = monotonicSeconds();
         } else {
             // Held on the start screen after the name was entered (its
-            // store failed), then the quit.
+            // store failed), then the quit, or the link.
             PlayerSession s = wonGameUpToTheName("amy");
             enterTheName(s);
             const size_t point = static_cast<size_t>(s.demo.count());
             padForTheGate(s);
-            s.quit();
+            ProgramSandbox::Environment env = together(fullDisk(), fastClock());
+            if (c.ending == kQuit) {
+                s.quit();
+            } else {
+                s.click(screen::optionsButton(), 500);
+                s.click(screen::optionsVisitButton(), 500);
+                // An empty search path: no browser.
+                env.push_back({"PATH", box.work().path()});
+                told.push_back("we can't launch a browser");
+            }
             JournalGate gate;
             ASSERT_TRUE(gate.open(box.work().path()));
-            ASSERT_TRUE(startOver(box, &program, s, {"-trace"}, together(fullDisk(), fastClock())));
+            ASSERT_TRUE(startOver(box, &program, s, {"-trace"}, env));
             ASSERT_TRUE(gate.readUntil(&program, point + 1, 60)) << program.wait(1).out;
             gate.release();
             asked = monotonicSeconds();
@@ -886,9 +900,10 @@ TEST_F(SavedDataTest, AStalledStreamThatCannotBeOpenedAgainLetsTheGameEndInTime)
         EXPECT_LE(monotonicSeconds() - asked, bound) << "the ending took longer than its bound";
         EXPECT_EXITED_WITH(r, HUnix::kExitNotStored);
         const std::string trace = box.workFile("trace.txt");
-        for (const std::string& line : {bestTimeNotStored("amy"), std::string(kOptionsNotStored)})
+        for (const std::string& line : told)
             EXPECT_NE(trace.find(line), std::string::npos) << line << " is not in the trace:\n" << trace;
-        EXPECT_TRUE(registryOf(box) == before) << "changed: " << testing::PrintToString(changedKeys(before, registryOf(box)));
+        EXPECT_TRUE(registryOf(box) == before)
+            << "changed: " << testing::PrintToString(changedKeys(before, registryOf(box)));
     }
 }
 
