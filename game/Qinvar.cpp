@@ -7,6 +7,7 @@
 #include "engine/core/HErrorManager.h"
 #include "engine/core/HEventManager.h"
 #include "engine/core/HGlobal.h"
+#include "engine/core/HPlatform.h"
 #include "engine/core/HSystemRegistry.h"
 #include "engine/core/HUtil.h"
 #include "engine/media/H2DDisplayDevice.h"
@@ -229,6 +230,7 @@ Qinvar::Qinvar()
       m_bOptionsDialogUp(false),
       m_bEnding(false),
       m_bNotStoredTold(false),
+      m_bEndingBounded(false),
       m_lastMouseMovePoint{0, 0},
       m_iDebugSequence(0),
       m_iLastClockSeconds(0),
@@ -242,7 +244,10 @@ Qinvar::Qinvar()
 Qinvar::~Qinvar()
 {
     // The sprites are destroyed by the array's own destruction, last slot
-    // first; their images went at shutdown.
+    // first; their images went at shutdown. The ending's bound goes with
+    // the game that set it.
+    if (m_bEndingBounded)
+        HPlatform::s_setStreamDeadline(-1);
 }
 
 float Qinvar::getMusicVolume() const
@@ -314,6 +319,8 @@ HSystemRegistry* Qinvar::m_openRegistry(HSystemRegistry::Use use)
     // the store once the game is ending is one of its last saves.
     if (use == HSystemRegistry::USE_CHANGE && m_isEnding())
         use = HSystemRegistry::USE_LAST_SAVE;
+    if (use == HSystemRegistry::USE_LAST_SAVE)
+        m_boundTheEnding();
     HSystemRegistry* registry = HSystemRegistry::s_getSystemRegistry();
     if (!registry || !registry->openRegistryFor(use, &m_cvarManager, s_kpCompany, s_kpProduct))
         return nullptr;
@@ -365,9 +372,18 @@ bool Qinvar::hasPendingSaves() const
     return false;
 }
 
+void Qinvar::m_boundTheEnding()
+{
+    if (m_bEndingBounded)
+        return;
+    m_bEndingBounded = true;
+    HPlatform::s_setStreamDeadline(HPlatform::s_monotonicMilliseconds() + kEndingBoundMs);
+}
+
 void Qinvar::m_savePending()
 {
     m_bEnding = true;
+    m_boundTheEnding();
     if (!hasPendingSaves())
         return;
     if (HSystemRegistry* registry = m_openRegistry())

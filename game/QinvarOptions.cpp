@@ -5,6 +5,7 @@
 
 #include "engine/core/HErrorManager.h"
 #include "engine/core/HSystemRegistry.h"
+#include "engine/core/HUnix.h"
 #include "engine/core/POSH.h"
 #include "engine/media/H2DDisplayDevice.h"
 #include "game/QVOptionsDialog.h"
@@ -87,6 +88,14 @@ bool Qinvar::m_loadOptions()
     adjustLayoutPreview(0);
     // The run starts here: nothing is set in it yet.
     m_options.unsavedFields = 0;
+    // The command line's -f or -w whose store failed is this window's own
+    // choice, as one made in it: it decides the first mode and waits for
+    // the next save; an ending that cannot store it says so.
+    int chosen = 0;
+    if (HUnix::s_takeUnstoredFullscreenValue(&chosen)) {
+        m_options.setFullscreen(chosen != 0 ? 1 : 0);
+        m_bOptionsPending = true;
+    }
     return true;
 }
 

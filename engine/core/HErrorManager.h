@@ -21,8 +21,9 @@ public:
     // Writes the formatted text to the trace file; callers end lines with "\n".
     static void s_trace(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
     // Writes the formatted text, up to 4095 characters, to standard error
-    // through HPlatform::s_writeToStream (a termination signal ends a wait
-    // for a stream that cannot take it); callers end lines with "\n".
+    // through HPlatform::s_writeToStream (a termination signal, or the
+    // ending's deadline, ends a wait for a stream that cannot take it, and
+    // a text not written goes to the trace); callers end lines with "\n".
     static void s_tell(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
     // Developer diagnostics: silent, nothing is formatted, unless a

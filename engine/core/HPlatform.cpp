@@ -12,11 +12,13 @@
 #include <poll.h>
 #include <pwd.h>
 #include <strings.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -39,39 +41,101 @@ void appendFrame(char* box, size_t size, size_t titleLength)
 // Between two looks at a stream that cannot take more: a termination
 // signal cuts the wait short, and is seen at the latest after this long.
 constexpr int kStreamPollMs = 100;
-// What is written at a time to a stream that has no description of its
-// own that never waits: a pipe with room takes this much in one piece.
+// What is written at a time through a description that waits (a pipe or a
+// terminal that cannot be opened again), once poll says it has room: a
+// pipe with room takes up to PIPE_BUF in one piece without waiting, and a
+// terminal a small piece; a write that waits all the same for the rest
+// returns what it wrote when a signal comes.
 constexpr size_t kStreamChunkBytes = 512;
+static_assert(kStreamChunkBytes <= PIPE_BUF, "a piece must fit a pipe with room");
 
-// A description of the stream of its own, which never waits (the stream's
-// own is shared with the shell and every other program on the terminal,
-// and must stay as it is): a FIFO or a terminal opened again. -1 when there
-// is none (a regular file never waits anyway; a socket cannot be opened so).
-int nonBlockingDescriptionOf(int fd)
+// When waits for a standard stream end, on the monotonic clock in
+// milliseconds; -1: they end only at a termination request.
+int64_t s_streamDeadlineMs = -1;
+
+// How a standard stream is written without ever waiting inside the write.
+enum StreamWay {
+    // A description of the stream's own, which never waits (the stream's
+    // own is shared with the shell and every other program on the
+    // terminal, and must stay as it is): a FIFO or a terminal opened again.
+    STREAM_OWN,
+    // A socket (how launchers and service managers connect a program's
+    // streams), which cannot be opened again: each send is told not to wait.
+    STREAM_SOCKET,
+    // The shared description, which waits (a pipe or a terminal of another
+    // user, /proc not mounted): written only once the stream has room, a
+    // piece at a time. A regular file never waits anyway.
+    STREAM_SHARED,
+};
+
+StreamWay streamWayOf(int fd, int* own)
 {
+    *own = -1;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)))
-        return -1;
+    if (::fstat(fd, &st) != 0)
+        return STREAM_SHARED;
+    if (S_ISSOCK(st.st_mode))
+        return STREAM_SOCKET;
+    if (!S_ISFIFO(st.st_mode) && !S_ISCHR(st.st_mode))
+        return STREAM_SHARED;
     char path[64];
     HUtil::s_sprintf(path, sizeof(path), "/proc/self/fd/%d", fd);
-    return ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    *own = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return *own >= 0 ? STREAM_OWN : STREAM_SHARED;
+}
+
+// One write of at most `size` bytes that never waits: the bytes written, or
+// -1 with errno set (EAGAIN: the stream cannot take any now).
+ssize_t writeWithoutWaiting(StreamWay way, int fd, int own, const char* text, size_t size)
+{
+    switch (way) {
+    case STREAM_OWN:
+        return ::write(own, text, size);
+    case STREAM_SOCKET:
+        return ::send(fd, text, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+    case STREAM_SHARED:
+        break;
+    }
+    pollfd ready = {fd, POLLOUT, 0};
+    const int n = ::poll(&ready, 1, 0);
+    if (n < 0)
+        return -1;
+    // An error or a hang-up is left for the write to tell (EPIPE, EIO).
+    if (n == 0 || (ready.revents & (POLLOUT | POLLERR | POLLHUP | POLLNVAL)) == 0) {
+        errno = EAGAIN;
+        return -1;
+    }
+    return ::write(fd, text, size < kStreamChunkBytes ? size : kStreamChunkBytes);
 }
 
 } // namespace
+
+int64_t HPlatform::s_monotonicMilliseconds()
+{
+    struct timespec ts;
+    if (::clock_gettime(CLOCK_MONOTONIC, &ts) != 0)
+        return 0;
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void HPlatform::s_setStreamDeadline(int64_t monotonicMs)
+{
+    s_streamDeadlineMs = monotonicMs;
+}
 
 bool HPlatform::s_writeToStream(int fd, const char* text)
 {
     if (!text)
         return true;
+    const char* const whole = text;
     size_t left = std::strlen(text);
     if (left == 0)
         return true;
-    const int own = nonBlockingDescriptionOf(fd);
-    const int out = own >= 0 ? own : fd;
+    int own = -1;
+    const StreamWay way = streamWayOf(fd, &own);
     bool written = true;
     while (left > 0) {
-        const size_t piece = own >= 0 || left < kStreamChunkBytes ? left : kStreamChunkBytes;
-        const ssize_t n = ::write(out, text, piece);
+        const ssize_t n = writeWithoutWaiting(way, fd, own, text, left);
         if (n > 0) {
             text += n;
             left -= static_cast<size_t>(n);
@@ -84,21 +148,32 @@ bool HPlatform::s_writeToStream(int fd, const char* text)
             break;
         }
         // The stream cannot take more now: wait until it can, unless the
-        // game is to end. The poll is cut short by every signal, whatever
-        // its handler's restart flag.
-        if (HEventManager::s_isTerminationRequested()) {
+        // game is to end, or its ending's time is up. The poll is cut short
+        // by every signal, whatever its handler's restart flag.
+        int waitMs = kStreamPollMs;
+        if (s_streamDeadlineMs >= 0) {
+            const int64_t remaining = s_streamDeadlineMs - s_monotonicMilliseconds();
+            waitMs = remaining < waitMs ? static_cast<int>(remaining) : waitMs;
+        }
+        if (HEventManager::s_isTerminationRequested() || waitMs <= 0) {
             written = false;
             break;
         }
         pollfd ready = {fd, POLLOUT, 0};
-        ::poll(&ready, 1, kStreamPollMs);
-        if ((ready.revents & (POLLERR | POLLNVAL)) != 0) {
+        ::poll(&ready, 1, waitMs);
+        // An error ends the text at once where the next write would not
+        // wait (and might answer EAGAIN again and again); on the shared
+        // description the next write tells it.
+        if ((ready.revents & POLLNVAL) != 0 || (way != STREAM_SHARED && (ready.revents & POLLERR) != 0)) {
             written = false;
             break;
         }
     }
     if (own >= 0)
         ::close(own);
+    // What the player was to read is kept where it can still be found.
+    if (!written)
+        s_trace(whole);
     return written;
 }
 
@@ -627,7 +702,15 @@ void HPlatform::s_openURL(const char* url, int exitCode)
         if (parseFormat(chosen->format, url, &command))
             started = chosen->console ? startInTerminal(command) : startDetached(command);
     }
-    if (!started)
-        std::fprintf(stderr, "You should be looking at [%s],\n but we can't launch a browser.\n", url ? url : "");
+    if (!started) {
+        // The link ends the game: a standard error that cannot take this is
+        // waited for only as long as the ending may last.
+        const char* const address = url ? url : "";
+        const size_t size = std::strlen(address) + 64;
+        char* text = new char[size];
+        std::snprintf(text, size, "You should be looking at [%s],\n but we can't launch a browser.\n", address);
+        s_writeToStream(STDERR_FILENO, text);
+        delete[] text;
+    }
     ::_exit(exitCode);
 }

@@ -19,12 +19,27 @@ public:
     // word changes nothing.
     static int s_messageBox(unsigned type, const char* title, const char* text);
     // Writes `text` whole to the standard stream `fd` (1 or 2, never
-    // buffered here). A stream that cannot take it now (a stopped terminal,
-    // a pipe nobody reads) is waited for, but a termination signal ends the
-    // wait: the rest of the text is given up at once, so that the game can
-    // end. False when the text was not all written (given up, or the
-    // stream failed: a broken pipe, a full disk).
+    // buffered here), and never inside a write that waits: through a
+    // description of the stream's own that never waits (a FIFO or a
+    // terminal opened again), a send told not to wait (a socket), or else,
+    // on the description shared with the shell (a pipe or terminal of
+    // another user, /proc not mounted), a piece at a time once the stream
+    // has room. A stream that cannot take it now (a stopped terminal, a
+    // pipe or socket nobody reads) is waited for, but a termination signal
+    // ends the wait, and so does the deadline, once one is set: the rest of
+    // the text is given up at once, so that the game can end. False when
+    // the text was not all written (given up, or the stream failed: a
+    // broken pipe, a full disk); the whole text then goes to the trace, so
+    // that what could not be told is still there.
     static bool s_writeToStream(int fd, const char* text);
+    // From now on a wait for a standard stream ends at `monotonicMs`
+    // (s_monotonicMilliseconds), whatever the stream does: the bound of an
+    // ending that was not asked for by a signal (a quit, the display
+    // gone). -1, as at the start: no deadline.
+    static void s_setStreamDeadline(int64_t monotonicMs);
+    // Milliseconds of the monotonic clock, which the waits above are
+    // measured on.
+    static int64_t s_monotonicMilliseconds();
 
     // The trace file is opened and closed by the framework; null switches
     // tracing off. Not owned.
@@ -53,7 +68,9 @@ public:
     // `exitCode`, without the exit functions. The browser is started without a shell, the address one
     // argument of its own; only an address that begins with http:// or
     // https:// and goes on is opened (anything else is refused with the
-    // message that no browser could be launched). With a display the
+    // message that no browser could be launched, on standard error through
+    // s_writeToStream, so that a stream that stalls never holds the
+    // ending). With a display the
     // desktop's launcher or a graphical browser is started detached (its own
     // session, its standard streams on /dev/null, never waited for) and the
     // process ends at once; without one a text browser runs in the terminal

@@ -23,6 +23,7 @@
 #include <cstring>
 
 HUnix::GameNameFunction HUnix::sm_pGameName = nullptr;
+int HUnix::sm_iUnstoredFullscreen = -1;
 
 void HUnix::s_setGameNameFunction(GameNameFunction fn)
 {
@@ -121,14 +122,28 @@ void HUnix::s_doUsage()
 
 void HUnix::s_setFullscreenValue(const char* product, int value)
 {
+    // The last choice of the command line decides, stored or not.
+    sm_iUnstoredFullscreen = -1;
     HSystemRegistry* registry = HSystemRegistry::s_getSystemRegistry();
     if (!registry->openRegistry(nullptr, "Moravel", product)) {
         std::puts("Failed to open registry. Can't change fullscreen state.");
+        sm_iUnstoredFullscreen = value;
         return;
     }
     const int32_t stored = value;
     registry->setBinaryValue("Fullscreen", &stored, static_cast<int>(sizeof(stored)));
-    registry->closeRegistry();
+    // A save that failed has said why.
+    if (!registry->closeRegistry())
+        sm_iUnstoredFullscreen = value;
+}
+
+bool HUnix::s_takeUnstoredFullscreenValue(int* value)
+{
+    if (sm_iUnstoredFullscreen < 0)
+        return false;
+    *value = sm_iUnstoredFullscreen;
+    sm_iUnstoredFullscreen = -1;
+    return true;
 }
 
 namespace {

@@ -45,7 +45,14 @@ public:
     // blank or a ';' (the tokens' separators).
     static void s_checkDemoFileName(const char* name);
     // Stores "Fullscreen" in the per-user registry of the company "Moravel".
+    // A store that fails (the registry cannot be opened, another window
+    // holds its lock, the save fails) keeps the choice for the game, which
+    // takes it as one made in its window (s_takeUnstoredFullscreenValue).
     static void s_setFullscreenValue(const char* product, int value);
+    // The command line's last full-screen choice (0 or 1) into *value when
+    // its store failed, once: true then; false when it was stored or none
+    // was made.
+    static bool s_takeUnstoredFullscreenValue(int* value);
     // The executable's absolute path as a new[] array the caller deletes;
     // never null: when it cannot be found, the current directory joined with
     // argv0 stands in.
@@ -79,4 +86,6 @@ public:
 
 private:
     static GameNameFunction sm_pGameName;
+    // The command line's choice whose store failed; -1: none.
+    static int sm_iUnstoredFullscreen;
 };

@@ -1,11 +1,14 @@
 // Start-up helpers and platform services, run in child processes where they
 // end the process or change its environment.
 #include "engine/core/HEventManager.h"
+#include "engine/core/HFile.h"
 #include "engine/core/HPlatform.h"
+#include "engine/core/HStandardFileSystem.h"
 #include "engine/core/HSystemRegistry.h"
 #include "engine/core/HUnix.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/RunningProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -15,6 +18,7 @@
 #include <malloc.h>
 #include <pwd.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,7 +130,10 @@ TEST(HUnix, FullscreenOptionsWriteTheRegistryAtOnce)
     const ChildResult r = runInChild([&] {
         setenv("HOME", home.path().c_str(), 1);
         commandLine({"-F", "--windowed"});
-        std::_Exit(0); // the registry's exit-time close must not write again
+        int kept = -1;
+        // Stored: nothing is kept for the game. The registry's exit-time
+        // close must not write again.
+        std::_Exit(HUnix::s_takeUnstoredFullscreenValue(&kept) ? 4 : 0);
     });
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 0) << r.out;
@@ -135,7 +142,8 @@ TEST(HUnix, FullscreenOptionsWriteTheRegistryAtOnce)
     EXPECT_EQ(bytes, expected);
 }
 
-TEST(HUnix, WithoutAHomeDirectoryTheChoiceIsNotStoredAndTheRunGoesOn)
+// Not stored, the last choice is kept for the game, which takes it once.
+TEST(HUnix, WithoutAHomeDirectoryTheChoiceIsKeptForTheGameAndTheRunGoesOn)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to take a user id without a password entry";
@@ -143,8 +151,12 @@ TEST(HUnix, WithoutAHomeDirectoryTheChoiceIsNotStoredAndTheRunGoesOn)
         unsetenv("HOME");
         if (setuid(54321) != 0 || getpwuid(54321) != nullptr)
             std::_Exit(3);
-        commandLine({"-f"});
-        std::_Exit(0);
+        commandLine({"-w", "-f"});
+        int kept = -1;
+        int again = -1;
+        const bool first = HUnix::s_takeUnstoredFullscreenValue(&kept);
+        const bool second = HUnix::s_takeUnstoredFullscreenValue(&again);
+        std::_Exit(first && kept == 1 && !second ? 0 : 4);
     });
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 0);
@@ -419,59 +431,96 @@ TEST(HUnix, WritesPastTheFileSizeLimitOrIntoABrokenPipeFailInsteadOfEndingThePro
     EXPECT_EQ(r.exitCode, 0) << r.out;
 }
 
-// A standard stream that cannot take a message (a full pipe nobody reads,
-// as a terminal stopped with Ctrl-S): the write waits until the reader
-// takes the pipe's bytes, then the whole message arrives; or, while it
-// waits, a termination signal comes (from another thread, whatever thread
-// the signal reaches), and the write gives up within a moment.
-TEST(HPlatform, AWriteToAStalledStreamWaitsUntilItMovesOrATerminationSignal)
+// A standard stream that cannot take a message, of each kind a game meets:
+// a full pipe nobody reads (as a terminal stopped with Ctrl-S), which the
+// write opens again on a description of its own that never waits; a full
+// Unix socket whose peer lives but does not read (a launcher's or a service
+// manager's stream), which cannot be opened again; and a full pipe of
+// another user, which cannot be opened again either, so that only the
+// description shared with the shell is left. Each time the write waits
+// until the reader takes the bytes, and the whole message arrives after
+// them; or, while it waits, a termination signal comes (from another
+// thread, whatever thread the signal reaches), or the ending's deadline
+// passes, and the write gives up within a moment, the message kept whole
+// in the trace.
+TEST(HPlatform, AWriteToAStalledStreamWaitsUntilItMovesATerminationSignalOrTheDeadline)
 {
-    for (bool signalled : {false, true}) {
-        SCOPED_TRACE(signalled ? "a termination signal" : "the reader reads");
-        const ChildResult r = runInChild([signalled] {
-            ChildChecks check;
-            HUnix::s_initTerminationSignals();
-            int ends[2];
-            check(pipe(ends) == 0, "pipe");
-            const int flags = fcntl(ends[1], F_GETFL);
-            fcntl(ends[1], F_SETFL, flags | O_NONBLOCK);
-            std::string filler;
-            for (ssize_t n = 0; (n = write(ends[1], "f", 1)) > 0;)
-                filler += 'f';
-            fcntl(ends[1], F_SETFL, flags);
-            dup2(ends[1], STDERR_FILENO);
-            const std::string message = "The registry file was damaged.\n";
-            std::string read;
-            std::thread other([&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                if (signalled) {
-                    kill(getpid(), SIGTERM);
-                    return;
+    enum Stream { kPipe, kSocket, kPipeOfAnotherUser };
+    enum End { kReaderReads, kSignal, kDeadline };
+    const char* const streamNames[] = {"a pipe", "a Unix socket", "a pipe of another user"};
+    const char* const endNames[] = {"the reader reads", "a termination signal", "the deadline"};
+    // Longer than a piece written at a time through a shared description.
+    std::string message;
+    while (message.size() < 3000)
+        message += "The registry file was damaged: only the records before the damage could be read.\n";
+    for (Stream stream : {kPipe, kSocket, kPipeOfAnotherUser}) {
+        if (stream == kPipeOfAnotherUser && !runsAsRoot())
+            continue; // no pipe of another user can be made
+        for (End end : {kReaderReads, kSignal, kDeadline}) {
+            SCOPED_TRACE(std::string(streamNames[stream]) + ", " + endNames[end]);
+            const TempDir dir;
+            // Where the trace is read back, by whoever the child becomes.
+            ASSERT_TRUE(stream != kPipeOfAnotherUser || giveToOrdinaryUser(dir.path()));
+            const ChildResult r = runInChild([&] {
+                ChildChecks check;
+                HUnix::s_initTerminationSignals();
+                HStandardFileSystem files;
+                files.initFileSystem(dir.path().c_str());
+                HFile* trace = files.openFileForWrite("trace.txt");
+                check(trace != nullptr, "the trace");
+                HPlatform::s_setTraceFile(trace);
+                int ends[2];
+                check((stream == kSocket ? socketpair(AF_UNIX, SOCK_STREAM, 0, ends) : pipe(ends)) == 0, "the stream");
+                const int flags = fcntl(ends[1], F_GETFL);
+                fcntl(ends[1], F_SETFL, flags | O_NONBLOCK);
+                std::string filler;
+                for (ssize_t n = 0; (n = write(ends[1], "f", 1)) > 0;)
+                    filler += 'f';
+                fcntl(ends[1], F_SETFL, flags);
+                dup2(ends[1], STDERR_FILENO);
+                if (stream == kPipeOfAnotherUser)
+                    check(becomeOrdinaryUser(), "the ordinary user");
+                const int again = open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK);
+                check((again >= 0) == (stream == kPipe), "opened again only when it is the player's pipe");
+                if (again >= 0)
+                    close(again);
+                if (end == kDeadline)
+                    HPlatform::s_setStreamDeadline(HPlatform::s_monotonicMilliseconds() + 300);
+                std::string read;
+                std::thread other([&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    if (end == kSignal)
+                        kill(getpid(), SIGTERM);
+                    if (end != kReaderReads)
+                        return;
+                    char buf[4096];
+                    while (read.size() < filler.size() + message.size()) {
+                        const ssize_t n = ::read(ends[0], buf, sizeof(buf));
+                        if (n <= 0)
+                            break;
+                        read.append(buf, static_cast<size_t>(n));
+                    }
+                });
+                const double start = monotonicSeconds();
+                const bool written = HPlatform::s_writeToStream(STDERR_FILENO, message.c_str());
+                const double took = monotonicSeconds() - start;
+                other.join();
+                check(took >= 0.25, "the write waited");
+                check(took < 3.0, "the write ended in time");
+                const std::string traced = readFileBytes(dir.file("trace.txt"));
+                if (end == kReaderReads) {
+                    check(written, "the write was whole");
+                    check(read == filler + message, "the message arrived after what the stream held");
+                    check(traced.empty(), "nothing in the trace");
+                } else {
+                    check(!written, "the write gave up");
+                    check(traced == message, "the message is in the trace");
                 }
-                char buf[4096];
-                while (read.size() < filler.size() + message.size()) {
-                    const ssize_t n = ::read(ends[0], buf, sizeof(buf));
-                    if (n <= 0)
-                        break;
-                    read.append(buf, static_cast<size_t>(n));
-                }
+                std::exit(check.failures());
             });
-            const double start = monotonicSeconds();
-            const bool written = HPlatform::s_writeToStream(STDERR_FILENO, message.c_str());
-            const double took = monotonicSeconds() - start;
-            other.join();
-            check(took >= 0.25, "the write waited");
-            check(took < 3.0, "the write ended in time");
-            if (signalled) {
-                check(!written, "the write gave up");
-            } else {
-                check(written, "the write was whole");
-                check(read == filler + message, "the message arrived after what the pipe held");
-            }
-            std::exit(check.failures());
-        });
-        ASSERT_TRUE(r.exited) << "signal " << r.signal;
-        EXPECT_EQ(r.exitCode, 0) << r.out;
+            EXPECT_TRUE(r.exited) << "signal " << r.signal;
+            EXPECT_EQ(r.exitCode, 0) << r.out;
+        }
     }
 }
 

@@ -514,12 +514,15 @@ protected:
     }
     // "amy" won layout 0 over the long-time player's registry: her entry
     // heads the layout, the last name is hers, and nothing but that layout
-    // and the name changed.
-    static void expectAmysEntryStored(const std::string& before, const std::string& after)
+    // and the name (and the keys of `alsoChanged`) changed.
+    static void expectAmysEntryStored(const std::string& before, const std::string& after,
+                                      const std::vector<std::string>& alsoChanged = {})
     {
         EXPECT_EQ(storedNames(after, 0),
                   (std::vector<std::string>{"amy", "L0P0", "L0P1", "L0P2", "L0P3", "L0P4", "L0P5", "L0P6"}));
-        expectOnlyAllowedChanged(changedKeys(before, after), layoutZeroAndTheName());
+        std::vector<std::string> allowed = layoutZeroAndTheName();
+        allowed.insert(allowed.end(), alsoChanged.begin(), alsoChanged.end());
+        expectOnlyAllowedChanged(changedKeys(before, after), sorted(allowed));
         std::string name;
         ASSERT_TRUE(registryValue(after, "LastHighScoreName", &name));
         EXPECT_EQ(std::string(name.c_str()), "amy");
@@ -546,7 +549,8 @@ TEST_F(SavedDataTest, AStartUpFailureThatClearsLaterLosesNothing)
     } cases[] = {
         {"the file may not be read", kGameRegistryFile, 0000, 0600, {}, "failed to open registry: cannot read "},
         // The full-screen switch of the command line saves at once, and
-        // that save fails, as on a full disk.
+        // that save fails, as on a full disk; the choice waits for the next
+        // save, the entry's.
         {"the folder may not be written", ".moravel", 0500, 0700, {"-f"},
          "failed to write registry: cannot create a temporary file beside "},
     };
@@ -572,7 +576,15 @@ TEST_F(SavedDataTest, AStartUpFailureThatClearsLaterLosesNothing)
                   std::string::npos)
             << r.out;
 
-        expectAmysEntryStored(before, registryOf(box));
+        const std::string after = registryOf(box);
+        const bool chosen = !c.extra.empty();
+        std::vector<std::string> alsoChanged;
+        if (chosen)
+            alsoChanged.push_back("Fullscreen");
+        expectAmysEntryStored(before, after, alsoChanged);
+        std::string value;
+        ASSERT_TRUE(registryValue(after, "Fullscreen", &value));
+        EXPECT_EQ(value, u32Bytes(chosen ? 1 : 0));
     }
 }
 
@@ -819,6 +831,94 @@ TEST_F(SavedDataTest, AStalledStandardErrorHoldsNoLockAndASignalStillEndsTheGame
     EXPECT_EQ(value, u32Bytes(1)) << "A's choice was lost";
 }
 
+// Standard error a stream that cannot be opened again and takes nothing
+// more: a Unix socket whose peer lives but does not read (how a desktop
+// launcher or a service manager connects a program's streams), or a full
+// pipe of another user (the game run as the ordinary user). The disk is
+// full, so the last saves cannot store the won game's entry, and the lines
+// that say so cannot be written either. A termination signal in the name
+// entry ends the game within seconds; a quit, or the maker's link with no
+// browser to start (which says so on standard error too), ends it within
+// the ending's bound (the window's clock runs fast). Each time the exit
+// code says what was lost, the lines are in the trace, and the file is as
+// it was.
+TEST_F(SavedDataTest, AStalledStreamThatCannotBeOpenedAgainLetsTheGameEndInTime)
+{
+    ASSERT_TRUE(fileExists(buildProgram("libqv_stretched_sync.so")));
+    ASSERT_TRUE(fileExists(buildProgram("libqv_fast_clock.so")));
+    enum Ending { kSignal, kQuit, kPartnerLink };
+    const struct {
+        const char* what;
+        bool socket; // else a pipe of another user
+        Ending ending;
+    } cases[] = {
+        {"a Unix socket, a termination signal in the name entry", true, kSignal},
+        {"a pipe of another user, a termination signal in the name entry", false, kSignal},
+        {"a Unix socket, a quit", true, kQuit},
+        {"a Unix socket, the maker's link", true, kPartnerLink},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The pipe is made by root before the game becomes the ordinary user.
+        if (!c.socket && !(runsAsRoot() && programsCanRunAsTheOrdinaryUser()))
+            continue;
+        ProgramSandbox box;
+        if (!c.socket)
+            box.asOrdinaryUser();
+        box.home().write(kGameRegistryFile, registryBytes(playersRegistry()));
+        const std::string before = registryOf(box);
+        const bool socket = c.socket;
+        box.inEveryChild([socket] {
+            if (socket)
+                stalledSocketInChild(STDERR_FILENO);
+            else
+                stalledPipeInChild(STDERR_FILENO);
+        });
+        RunningProgram program;
+        double asked = 0;
+        double bound = 15.0;
+        std::vector<std::string> told = {bestTimeNotStored("amy"), kOptionsNotStored};
+        if (c.ending == kSignal) {
+            ASSERT_TRUE(startWaitingAtTheDemosEnd(box, &program, wonGameUpToTheName("amy"), {"-trace"}, fullDisk()))
+                << program.wait(1).out;
+            ::kill(program.pid(), SIGTERM);
+            asked = monotonicSeconds();
+        } else {
+            // Held on the start screen after the name was entered (its
+            // store failed), then the quit, or the link.
+            PlayerSession s = wonGameUpToTheName("amy");
+            enterTheName(s);
+            const size_t point = static_cast<size_t>(s.demo.count());
+            padForTheGate(s);
+            ProgramSandbox::Environment env = together(fullDisk(), fastClock());
+            if (c.ending == kQuit) {
+                s.quit();
+            } else {
+                s.click(screen::optionsButton(), 500);
+                s.click(screen::optionsVisitButton(), 500);
+                // An empty search path: no browser.
+                env.push_back({"PATH", box.work().path()});
+                told.push_back("we can't launch a browser");
+            }
+            JournalGate gate;
+            ASSERT_TRUE(gate.open(box.work().path()));
+            ASSERT_TRUE(startOver(box, &program, s, {"-trace"}, env));
+            ASSERT_TRUE(gate.readUntil(&program, point + 1, 60)) << program.wait(1).out;
+            gate.release();
+            asked = monotonicSeconds();
+            bound = kEndingBoundSeconds;
+        }
+        const ChildResult r = program.wait(30);
+        EXPECT_LE(monotonicSeconds() - asked, bound) << "the ending took longer than its bound";
+        EXPECT_EXITED_WITH(r, HUnix::kExitNotStored);
+        const std::string trace = box.workFile("trace.txt");
+        for (const std::string& line : told)
+            EXPECT_NE(trace.find(line), std::string::npos) << line << " is not in the trace:\n" << trace;
+        EXPECT_TRUE(registryOf(box) == before)
+            << "changed: " << testing::PrintToString(changedKeys(before, registryOf(box)));
+    }
+}
+
 // A processor-time limit reached (`ulimit -t`: the kernel sends SIGXCPU)
 // while the game sits in its name entry: it ends as on SIGTERM, the entry
 // and the name typed so far stored, without a stack dump.
@@ -1040,6 +1140,69 @@ TEST_F(SavedDataTest, ThePartnerLinkPutsBackNoFullScreenChoiceOfAnotherWindow)
     ASSERT_TRUE(registryValue(registryOf(a), "Fullscreen", &value));
     EXPECT_EQ(value, u32Bytes(1)) << "A put its window back";
     EXPECT_EQ(changedKeys(before, registryOf(a)), std::vector<std::string>{"Fullscreen"});
+}
+
+// The command line's -f or -w whose store at start-up fails is not lost:
+// the game starts in the mode chosen, keeps the choice pending as one made
+// in its window, and stores it with its next save; an ending that cannot
+// store it says so, by the exit code and on standard error. A home that is
+// a file never takes it. Another window stopped inside its save, with the
+// registry's lock held for longer than a save during play waits: a window
+// that ends while the lock is still held (its clock runs fast, so that its
+// last save's wait passes in seconds) cannot store it either; one whose
+// quit comes after the holder went on stores it, and ends cleanly.
+TEST_F(SavedDataTest, AFullScreenChoiceOfTheCommandLineThatCouldNotBeStoredIsStoredLaterOrTold)
+{
+    ASSERT_TRUE(fileExists(buildProgram("libqv_stretched_sync.so")));
+    ASSERT_TRUE(fileExists(buildProgram("libqv_fast_clock.so")));
+    const std::string refused = "Failed to open registry. Can't change fullscreen state.\n";
+    for (const char* option : {"-f", "-w"}) {
+        SCOPED_TRACE(std::string("a home that is a file, ") + option);
+        ProgramSandbox box;
+        const std::string notAFolder = box.home().write("home", "a file");
+        const ChildResult r = play(box, quitAtOnce(), {option}, {{"HOME", notAFolder}});
+        expectEndedWithoutStoring(r, {kOptionsNotStored});
+        EXPECT_NE(r.out.find(refused), std::string::npos) << r.out;
+    }
+
+    ProgramSandbox home;
+    home.home().write(kGameRegistryFile, registryBytes(playersRegistry()));
+    const std::string at = home.home().path();
+    std::vector<Window> holder = windowsInTheNameEntry(at, "holder", 1, slowStorage(0, true));
+    signalAll(holder);
+    ASSERT_TRUE(waitFor(30, [&] { return isStopped(holder[0].program->pid()); })) << "the holder did not stop";
+    std::string value;
+    {
+        SCOPED_TRACE("the lock held until the window has ended");
+        ProgramSandbox box;
+        const ChildResult r = play(box, quitAtOnce(), {"-f"}, together({{"HOME", at}}, fastClock()));
+        expectEndedWithoutStoring(r, {kOptionsNotStored});
+        EXPECT_NE(r.out.find(refused), std::string::npos) << r.out;
+        ASSERT_TRUE(registryValue(registryOf(home), "Fullscreen", &value));
+        EXPECT_EQ(value, u32Bytes(0));
+    }
+    SCOPED_TRACE("the lock let go before the window quits");
+    ProgramSandbox box;
+    PlayerSession s(1000);
+    const size_t point = static_cast<size_t>(s.demo.count());
+    padForTheGate(s);
+    s.quit();
+    JournalGate gate;
+    RunningProgram program;
+    ASSERT_TRUE(gate.open(box.work().path()));
+    ASSERT_TRUE(startOver(box, &program, s, {"-f"}, {{"HOME", at}}));
+    // The first event came: the start-up, and its store of the choice, is
+    // over.
+    ASSERT_TRUE(gate.readUntil(&program, point + 1, 60)) << program.wait(1).out;
+    ::kill(holder[0].program->pid(), SIGCONT);
+    EXPECT_EQ(waitForAll(holder).out, "");
+    gate.release();
+    const ChildResult r = program.wait(60);
+    EXPECT_EXITED_CLEANLY(r);
+    EXPECT_NE(r.out.find(refused), std::string::npos) << r.out;
+    ASSERT_TRUE(registryValue(registryOf(home), "Fullscreen", &value));
+    EXPECT_EQ(value, u32Bytes(1)) << "the choice was not stored";
+    EXPECT_EQ(storedName(registryOf(home), 0, 0), "holder0");
 }
 
 // Two windows of the game at once, both winning on layout 0: window A is in

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -104,13 +105,13 @@ void brokenPipeInChild(int fd)
     }
 }
 
-void stalledPipeInChild(int fd)
+namespace {
+
+// `ends[1]` filled up to the last byte through a description that does not
+// wait, then made to wait again, as the program's own end does, and put on
+// `fd`; `ends[0]` stays open in the program, never read.
+void fillAndKeep(int ends[2], int fd)
 {
-    int ends[2];
-    if (::pipe(ends) != 0)
-        _exit(126);
-    // Filled up to the last byte through a description that does not wait;
-    // the program's own end of it waits, as a blocking pipe does.
     const int flags = ::fcntl(ends[1], F_GETFL);
     if (flags == -1 || ::fcntl(ends[1], F_SETFL, flags | O_NONBLOCK) != 0)
         _exit(126);
@@ -122,11 +123,28 @@ void stalledPipeInChild(int fd)
     }
     if (::fcntl(ends[1], F_SETFL, flags) != 0)
         _exit(126);
-    // The reading end stays open in the program, unread.
     if (ends[1] != fd) {
         ::dup2(ends[1], fd);
         ::close(ends[1]);
     }
+}
+
+} // namespace
+
+void stalledPipeInChild(int fd)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        _exit(126);
+    fillAndKeep(ends, fd);
+}
+
+void stalledSocketInChild(int fd)
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
+        _exit(126);
+    fillAndKeep(ends, fd);
 }
 
 void fileSizeLimitInChild(unsigned long bytes)

@@ -41,11 +41,15 @@ ChildResult runInChild(const std::function<void()>& body, int timeoutSeconds = 2
 // `bytes`, past which writes fail (EFBIG) or raise SIGXFSZ, as under
 // `ulimit -f`; `fd` the writing end of a full pipe that nobody reads (its
 // reading end stays open in the program), so that a write to it waits, as
-// on a terminal stopped with Ctrl-S.
+// on a terminal stopped with Ctrl-S; `fd` one end of a full Unix socket
+// whose peer lives (open in the program) but never reads, as a launcher or
+// a service manager that hangs: a socket cannot be opened again through
+// /proc, so the program has only this description, which waits.
 void closeInChild(int fd);
 void brokenPipeInChild(int fd);
 void fileSizeLimitInChild(unsigned long bytes);
 void stalledPipeInChild(int fd);
+void stalledSocketInChild(int fd);
 
 // Checks made inside a child process, where GoogleTest's own would not reach
 // the parent: each failure is printed ("FAIL: ...") and counted, and the
