@@ -377,7 +377,7 @@ void Qinvar::m_boundTheEnding()
     if (m_bEndingBounded)
         return;
     m_bEndingBounded = true;
-    HPlatform::s_setStreamDeadline(HPlatform::s_monotonicMilliseconds() + kEndingBoundMs);
+    HPlatform::s_setStreamDeadline(HPlatform::s_monotonicMilliseconds() + HSystemRegistry::kLastSavesTimeoutMs);
 }
 
 void Qinvar::m_savePending()

@@ -124,15 +124,13 @@ public:
     // Whether the game was told to end: a quit, a termination signal, the
     // display gone, the partner link, the end of the main loop.
     bool m_isEnding() const;
-    // An ending takes at most this long, whatever the storage and the
-    // standard streams do: its last saves wait for another window's lock
-    // for 50 s of it (HUnixSystemRegistry::kLastSavesLockTimeoutMs), the
-    // last of them writes its file, and what could not be stored is told
-    // in the rest; a termination signal ends a wait for a stream at once.
-    static constexpr int kEndingBoundMs = 60000;
     // The ending has begun (at its first last save, or at m_savePending):
-    // from the first call on, a wait for a standard stream ends
-    // kEndingBoundMs after it (HPlatform::s_setStreamDeadline).
+    // from the first call on, a wait for a standard stream ends as long
+    // after it as the last saves may take in all
+    // (HSystemRegistry::kLastSavesTimeoutMs; they wait for another window's
+    // lock for 50 s of it), so that what could not be stored is still told
+    // within the ending's bound; a termination signal ends such a wait at
+    // once (HPlatform::s_setStreamDeadline).
     void m_boundTheEnding();
     // Ends a use of the registry: whatever this run could not save before
     // (the options, best times) goes into the open store as well, then the

@@ -41,6 +41,11 @@ public:
         // are, together they wait no longer than one.
         USE_LAST_SAVE = 2,
     };
+    // Every last save of a process is over this long after the first of
+    // them began, its wait for the lock, its write and its flush to disk
+    // included; a save not over by then is given up, the old file whole.
+    // A game that ends bounds its other waits (its standard streams) by it.
+    static constexpr int kLastSavesTimeoutMs = 60000;
 
     // Opens the store for `use` (the implementation's openRegistry, told
     // the use); the one way to open it for a read or a last save.

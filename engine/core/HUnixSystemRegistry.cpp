@@ -768,9 +768,7 @@ void pauseMilliseconds(void* /*context*/, int ms)
 
 int64_t monotonicMilliseconds(void* /*context*/)
 {
-    timespec now = {0, 0};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return HPlatform::s_monotonicMilliseconds();
 }
 
 } // namespace

@@ -85,10 +85,6 @@ public:
     // kLastSavesTimeoutMs, is the reserve in which the last of them writes
     // its file and flushes it to disk.
     static constexpr int kLastSavesLockTimeoutMs = 50000;
-    // Every last save is over this long after the first of them began,
-    // its write and flush to disk included: a write not done by then is
-    // given up and the old file stays whole. The ending takes at most this.
-    static constexpr int kLastSavesTimeoutMs = 60000;
     // Copies of damaged files kept beside the registry file, at most.
     static constexpr int kMaxDamagedCopies = 9;
 
