@@ -157,14 +157,14 @@ long peakKilobytes(pid_t pid)
     return -1;
 }
 
-// The environment that preloads `library`, one of tests/game/preload, into
-// the game, with its variables `vars`.
+// The environment that preloads `library`, one of tests/game/preload (its
+// file name in bin/, or a path), into the game, with its variables `vars`.
 ProgramSandbox::Environment preloading(const std::string& library, const ProgramSandbox::Environment& vars)
 {
     const char* asan = std::getenv("ASAN_OPTIONS");
     // The sanitizers' runtime would insist on coming first.
     ProgramSandbox::Environment env = {
-        {"LD_PRELOAD", buildProgram(library)},
+        {"LD_PRELOAD", library.find('/') == std::string::npos ? buildProgram(library) : library},
         {"ASAN_OPTIONS", (asan && *asan ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0"}};
     env.insert(env.end(), vars.begin(), vars.end());
     return env;
@@ -218,13 +218,14 @@ constexpr double kEndingBoundSeconds = 75.0 / kClockSpeed;
 
 // Locks that do not behave (tests/game/preload/OddLocks.cpp): `mode` is
 // "interrupted" or "files only"; with `countFile` the number of flock calls
-// is written there at the exit.
-ProgramSandbox::Environment oddLocks(const std::string& mode, const std::string& countFile = "")
+// is written there at the exit. `library` is the build's unless told.
+ProgramSandbox::Environment oddLocks(const std::string& mode, const std::string& countFile = "",
+                                     const std::string& library = "libqv_odd_locks.so")
 {
     ProgramSandbox::Environment vars = {{"QV_FLOCK", mode}};
     if (!countFile.empty())
         vars.push_back({"QV_FLOCK_COUNT", countFile});
-    return preloading("libqv_odd_locks.so", vars);
+    return preloading(library, vars);
 }
 
 // The user and group database of the game, the test's own
@@ -1098,6 +1099,39 @@ TEST_F(SavedDataTest, ALinkPlantedInAnotherUsersFolderIsNotFollowed)
     struct stat st;
     ASSERT_EQ(::stat(notes.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, kOrdinaryUserId);
+}
+
+// A build that the ordinary user cannot reach, as a checkout under /root
+// (0700) is: the game, its archive and a library it preloads in a folder of
+// root's that only root may enter. A run as that user still starts the
+// game, with the library loaded (it writes its count of flock calls at the
+// exit), and ends it cleanly.
+TEST_F(SavedDataTest, ARunAsTheOrdinaryUserWorksFromABuildClosedToThatUser)
+{
+    if (!runsAsRoot() || !programsCanRunAsTheOrdinaryUser())
+        GTEST_SKIP() << "needs root, and an ordinary user to run the game as";
+    const TempDir closed; // 0700, root's
+    auto copy = [&](const std::string& from, const std::string& to) {
+        const std::string bytes = readFileBytes(from);
+        const std::string path = closed.write(to, bytes);
+        EXPECT_EQ(::chmod(path.c_str(), 0755), 0);
+        return !bytes.empty() ? path : std::string();
+    };
+    const std::string game = copy(buildProgram("qvgame"), "build/bin/qvgame");
+    const std::string library = copy(buildProgram("libqv_odd_locks.so"), "build/bin/libqv_odd_locks.so");
+    ASSERT_FALSE(copy(buildArchivePath(), "build/Resources/qinvar.mvz").empty());
+    ASSERT_FALSE(game.empty());
+    ASSERT_FALSE(library.empty());
+
+    ProgramSandbox box;
+    box.asOrdinaryUser();
+    ASSERT_TRUE(quitAtOnce().demo.writeTo(box.work().file("demo.bin")));
+    const ChildResult r = box.run(game, {"-s", "-demo", "demo.bin"},
+                                  oddLocks("files only", box.work().file("flocks.txt"), library), 60);
+    EXPECT_EXITED_CLEANLY(r);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fileExists(box.work().file("flocks.txt"))) << "the library was not preloaded";
 }
 
 // Window A starts windowed, as stored; window B then switches to full

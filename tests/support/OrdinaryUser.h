@@ -20,6 +20,14 @@ bool giveToOrdinaryUser(const std::string& tree);
 // In a child process before it executes a program: takes the ordinary user
 // for good (its groups, group and user id). False when that failed.
 bool becomeOrdinaryUser();
+// A file of the build (a program, a library it preloads) where the ordinary
+// user can reach it: `path` itself when that user may read it there, else
+// a copy in a folder of the test program's that everybody may enter, made
+// once (a checkout under /root, 0700, is closed to other users). The copy
+// keeps the file's folder name, and a program gets the build's Resources/
+// beside that folder, where the game looks for its archive. Empty when no
+// copy could be made.
+std::string reachableByOrdinaryUser(const std::string& path);
 
 // While this object lives the process acts as the ordinary user, who owns
 // `tree`. Without root it changes nothing.

@@ -3,6 +3,8 @@
 
 #include "tests/support/OrdinaryUser.h"
 
+#include <algorithm>
+
 ProgramSandbox::ProgramSandbox() : m_work(), m_home(), m_bOrdinaryUser(false), m_childSetup() {}
 
 ChildResult ProgramSandbox::run(const std::string& program, const std::vector<std::string>& args,
@@ -10,10 +12,11 @@ ChildResult ProgramSandbox::run(const std::string& program, const std::vector<st
 {
     // Everything the child needs is built before the fork: the child only
     // changes directory, sets variables and executes.
+    const std::pair<std::string, Environment> launch = m_launch(program, env);
+    const Environment& all = launch.second;
     std::vector<std::string> argvStrings;
-    argvStrings.push_back(program);
+    argvStrings.push_back(launch.first);
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-    const Environment all = m_environment(env);
     const std::string workDir = m_work.path();
     const bool ordinaryUser = m_bOrdinaryUser;
     const RunningProgram::ChildSetup& setup = m_childSetup;
@@ -40,11 +43,36 @@ ProgramSandbox::Environment ProgramSandbox::m_environment(const Environment& env
 bool ProgramSandbox::start(RunningProgram* out, const std::string& program, const std::vector<std::string>& args,
                            const Environment& env) const
 {
+    const std::pair<std::string, Environment> launch = m_launch(program, env);
     std::vector<std::string> argv;
-    argv.push_back(program);
+    argv.push_back(launch.first);
     argv.insert(argv.end(), args.begin(), args.end());
     m_handOverFolders();
-    return out->start(argv, m_work.path(), m_environment(env), m_bOrdinaryUser, m_childSetup);
+    return out->start(argv, m_work.path(), launch.second, m_bOrdinaryUser, m_childSetup);
+}
+
+std::pair<std::string, ProgramSandbox::Environment> ProgramSandbox::m_launch(const std::string& program,
+                                                                            const Environment& env) const
+{
+    Environment all = m_environment(env);
+    if (!m_bOrdinaryUser || !runsAsRoot())
+        return {program, all};
+    for (auto& [name, value] : all) {
+        if (name != "LD_PRELOAD" || value.empty())
+            continue;
+        std::string libraries;
+        size_t from = 0;
+        for (;;) {
+            const size_t colon = std::min(value.find(':', from), value.size());
+            libraries += reachableByOrdinaryUser(value.substr(from, colon - from));
+            if (colon == value.size())
+                break;
+            libraries += ':';
+            from = colon + 1;
+        }
+        value = libraries;
+    }
+    return {reachableByOrdinaryUser(program), all};
 }
 
 void ProgramSandbox::m_handOverFolders() const

@@ -47,7 +47,8 @@ public:
     // From now on every run and start is made as the ordinary user when the
     // test runs as root (tests/support/OrdinaryUser.h), so that file
     // permissions bind the program; both folders and everything in them are
-    // given to that user before each run.
+    // given to that user before each run. A program or a preloaded library
+    // that user cannot reach (a build under /root) is run from a copy.
     void asOrdinaryUser() { m_bOrdinaryUser = true; }
 
     // From now on every run and start runs `setup` in the child, after its
@@ -62,6 +63,10 @@ private:
 
     // Gives both folders to the ordinary user when runs are made as that user.
     void m_handOverFolders() const;
+    // What a run executes, `program`, and its environment changes, `env`
+    // (with m_environment's): for the ordinary user, the program and the
+    // libraries of LD_PRELOAD where that user can reach them.
+    std::pair<std::string, Environment> m_launch(const std::string& program, const Environment& env) const;
 
     TempDir m_work;
     TempDir m_home;
