@@ -129,9 +129,7 @@ bool HOggVorbisAudioStream::setDataSource(const void* data, int size, int bits, 
 HOggVorbisAudioStream::Refusal HOggVorbisAudioStream::m_checkLinks(int rate)
 {
     // vorbisfile has read every link's headers while opening a seekable
-    // stream, which this one always is; it has refused a rate or a channel
-    // count that its headers cannot hold (vorbis_info keeps both as C longs
-    // and ints, the headers as 32 and 8 bits).
+    // stream, which this one always is.
     const vorbis_info* first = ov_info(m_pDecoder, 0);
     const long links = ov_streams(m_pDecoder);
     if (!first || links < 1)

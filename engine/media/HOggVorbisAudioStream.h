@@ -4,12 +4,13 @@
 // asked and whose channels the mixer plays as meant (mono or stereo); a
 // chained file plays from its first link on, and a chain whose links differ
 // in channels or rate is refused. A refusal raises no alert of its own: the
-// caller, which knows the file's name, tells it through alertRefusal. A hole in the data (a lost or
-// damaged page) is passed over as reference decoders pass it: decoding goes
-// on with the next page. At the end of the data the stream seeks to the loop
-// position and decodes on in the same call, so it never reports an end to
-// the mixer. The soundtrack is pulled on the audio thread and rewound on the
-// main thread: both hold the stream's mutex for their whole work.
+// caller, which knows the file's name, tells it through alertRefusal. A
+// hole in the data (a lost or damaged page) is passed over as reference
+// decoders pass it: decoding goes on with the next page. At the end of the
+// data the stream seeks to the loop position and decodes on in the same
+// call, so it never reports an end to the mixer. The soundtrack is pulled
+// on the audio thread and rewound on the main thread: both hold the
+// stream's mutex for their whole work.
 #pragma once
 
 #include "engine/media/HCompressedAudioStream.h"
