@@ -1121,6 +1121,8 @@ bool HPuzzleGame::m_loadSoundtrack(const char* name, HFileSystem* files, int loo
     // The stream swaps its data under its own lock: once this returns the
     // audio thread no longer reads the old bytes, which can then go.
     const bool opened = m_pSoundtrackStream->setDataSource(bytes, length, 16, 22050, loopPosition);
+    if (!opened)
+        m_pSoundtrackStream->alertRefusal("HPuzzleGame::m_loadSoundtrack", name);
     delete[] m_pSoundtrackData;
     m_pSoundtrackData = bytes;
     m_iSoundtrackBytes = length;

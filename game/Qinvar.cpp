@@ -489,7 +489,16 @@ bool Qinvar::m_loadQinvarAssets()
     if (m_aSprites[QVS_SHADOW_TOP].isSpriteValid() && m_aSprites[QVS_SHADOW_RIGHT].isSpriteValid())
         QVTile::s_setShadowSizes(m_aSprites[QVS_SHADOW_TOP].getSpriteHeight(),
                                  m_aSprites[QVS_SHADOW_RIGHT].getSpriteWidth());
-    return ok;
+    if (!ok)
+        return false;
+    // The chosen tile set and table top, or the first of the others that
+    // loads: the game does not start without a tile set and a table top to
+    // draw a board with.
+    if (!m_loadTileSet() || !m_loadBackground()) {
+        HErrorManager::s_messageBox(49, "Error", "Failed to load bitmaps");
+        return false;
+    }
+    return true;
 }
 
 void Qinvar::m_unloadGraphics()

@@ -101,6 +101,9 @@ public:
     // the slot holds no image.
     MVSprite* getSprite(QVSprite_t t);
     void m_initSpriteInfo();
+    // Every sprite, sound and the music, then the chosen tile set and table
+    // top (or others that load); false, after "Failed to load bitmaps", when
+    // a sprite, or every tile set or every table top, cannot be loaded.
     bool m_loadQinvarAssets();
     void m_unloadGraphics();
     // The soundtrack and the sound manager let go; nothing calls it: the
@@ -262,8 +265,11 @@ public:
     void adjustBackgroundPreview(int32_t delta);
     void adjustTileSetPreview(int32_t delta);
     void adjustLayoutPreview(int32_t delta);
-    void m_loadTileSet();
-    void m_loadBackground();
+    // The chosen tile set and table top into their sprites, unless they hold
+    // them already; one that cannot be loaded is told and another is taken.
+    // False when none loads.
+    bool m_loadTileSet();
+    bool m_loadBackground();
 
     // --- Options (QinvarOptions.cpp) --------------------------------------
     bool m_loadOptions();

@@ -12,6 +12,7 @@
 // screen, and loading a tile set or table top loads its image.
 #include "game/Qinvar.h"
 
+#include "engine/core/HErrorManager.h"
 #include "engine/core/HMath.h"
 #include "engine/core/HUtil.h"
 #include "engine/media/H2DDisplayDevice.h"
@@ -475,36 +476,45 @@ void Qinvar::m_drawNoMatch(const HScreenRect& clip)
 
 namespace {
 
-// Makes sprite hold images[chosen] unless it already does. An index out of
-// range leaves the sprite empty, as a failed load does.
-void loadChoice(MVSprite* sprite, int32_t* loaded, int32_t chosen, const char* const* images, int32_t count,
-                H2DDisplayDevice* device, HFileSystem* files)
+// Makes sprite hold the art of the choice unless it already does:
+// images[chosen], or when that cannot be loaded (told, naming its file) the
+// first of the others that loads, so that the board is never drawn without
+// its art while any of them loads. *loaded is the choice the sprite holds
+// art for, so a choice is tried and told once while it stays; -1 when none
+// loads (false).
+bool loadChoice(MVSprite* sprite, int32_t* loaded, int32_t chosen, const char* const* images, int32_t count,
+                const char* what, H2DDisplayDevice* device, HFileSystem* files)
 {
     if (sprite->isSpriteValid() && *loaded == chosen)
-        return;
+        return true;
     // Every reference given back, so the load below cannot merely take
     // another reference to the old image.
     while (sprite->isSpriteValid())
         sprite->unloadSprite();
-    if (chosen < 0 || chosen >= count) {
-        *loaded = -1;
-        return;
+    *loaded = -1;
+    for (int32_t i = -1; i < count; ++i) {
+        const int32_t index = i < 0 ? chosen : i;
+        if (index < 0 || index >= count || (i >= 0 && index == chosen))
+            continue;
+        if (sprite->loadSprite(device, files, images[index])) {
+            *loaded = chosen;
+            return true;
+        }
+        HErrorManager::s_messageBox(49, "Error", "Could not load the %s '%s'", what, images[index]);
     }
-    // A failed load leaves the sprite without an image, which draws nothing.
-    sprite->loadSprite(device, files, images[chosen]);
-    *loaded = chosen;
+    return false;
 }
 
 } // namespace
 
-void Qinvar::m_loadTileSet()
+bool Qinvar::m_loadTileSet()
 {
-    loadChoice(&m_aSprites[QVS_TILE_SET], &m_iLoadedTileSet, m_options.tileSet, s_akpTileSets, kTileSetCount,
-               m_pDisplayDevice, m_pReadFileSystem);
+    return loadChoice(&m_aSprites[QVS_TILE_SET], &m_iLoadedTileSet, m_options.tileSet, s_akpTileSets,
+                      kTileSetCount, "tile set", m_pDisplayDevice, m_pReadFileSystem);
 }
 
-void Qinvar::m_loadBackground()
+bool Qinvar::m_loadBackground()
 {
-    loadChoice(&m_aSprites[QVS_TABLE_TOP], &m_iLoadedBackground, m_options.background, s_akpBackgrounds,
-               kBackgroundCount, m_pDisplayDevice, m_pReadFileSystem);
+    return loadChoice(&m_aSprites[QVS_TABLE_TOP], &m_iLoadedBackground, m_options.background, s_akpBackgrounds,
+                      kBackgroundCount, "table top", m_pDisplayDevice, m_pReadFileSystem);
 }

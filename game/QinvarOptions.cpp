@@ -192,10 +192,9 @@ bool Qinvar::m_restartDevices(int32_t oldMode, bool sound, bool musicWasPlaying)
     }
 
     invalidateWholeScreen();
+    // The chosen tile set and table top come with the rest.
     m_loadQinvarAssets();
     m_pGameFont = m_pDisplayDevice->createFont(getSprite(QVS_FONT), geo::kFontW, geo::kFontH);
-    m_loadTileSet();
-    m_loadBackground();
     // The music plays on only when it played before, at the player's volume.
     setSoundtrackVolume(m_options.musicVolume);
     m_playSoundtrack(musicWasPlaying);

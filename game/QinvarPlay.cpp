@@ -547,14 +547,19 @@ void Qinvar::m_startFreshGame()
 void Qinvar::startBoard()
 {
     m_saveOptions();
+    // The art of the choice first: no board is dealt that would be drawn
+    // without a tile set or a table top (each that cannot be loaded is told
+    // and another taken; none loading leaves the start screen up).
+    if (!m_loadTileSet() || !m_loadBackground()) {
+        invalidateWholeScreen();
+        return;
+    }
     if (!m_newBoard())
         return;
     m_showMovesStart = MvTime{0, 0};
     m_fShowMovesLevel = 0.0f;
     m_iPenaltySeconds = 0;
     m_setGameState(GS_PLAYING);
-    m_loadTileSet();
-    m_loadBackground();
     invalidateWholeScreen();
 }
 

@@ -92,7 +92,13 @@ bool UIManager::sendEventToControls(const HEvent& e)
 
 void UIManager::m_followShownControls(const HEvent& e)
 {
-    if (e.type == ET_MOUSEMOVE || ((e.type == ET_KEYDOWN || e.type == ET_KEYUP) && e.keyCode == KC_LBUTTON)) {
+    // Every event of the mouse carries the pointer's place: a move, the
+    // wheel, and a press or release of any button (a button event ends the
+    // move pending before it, which the manager then never sees). A key of
+    // the keyboard brings no place of its own.
+    const bool button = (e.type == ET_KEYDOWN || e.type == ET_KEYUP) &&
+                        (e.keyCode == KC_LBUTTON || e.keyCode == KC_RBUTTON || e.keyCode == KC_MBUTTON);
+    if (e.type == ET_MOUSEMOVE || e.type == ET_MOUSEWHEEL || button) {
         m_pointer = e.point;
         m_bPointerKnown = true;
     }

@@ -949,7 +949,8 @@ bool HUnixSystemRegistry::m_open(Use use, const char* company, const char* produ
         }
         if (locked == LOCK_HELD_ELSEWHERE) {
             m_closeFolder();
-            m_alert("failed to open registry: cannot lock %s: another process of the game has held it for %lld ms",
+            m_alert("failed to open registry: cannot lock %s: another process of the game still held it %lld ms "
+                    "after this game began to wait for it",
                     lockPath, static_cast<long long>(m_now() - startMs));
             return false;
         }
@@ -1252,8 +1253,12 @@ void HUnixSystemRegistry::m_hold(bool alert, const char* fmt, va_list args)
 {
     char text[kHeldMessageBytes];
     std::vsnprintf(text, sizeof(text), fmt, args);
-    if (m_iHeldMessages == kMaxHeldMessages)
+    if (m_iHeldMessages == kMaxHeldMessages) {
+        // The trace file is no standard stream that could stall the lock.
+        HErrorManager::s_trace("...registry message dropped, more than %d held under one lock: %s\n",
+                               kMaxHeldMessages, text);
         return;
+    }
     m_aHeldMessages[m_iHeldMessages].alert = alert;
     m_aHeldMessages[m_iHeldMessages].text = HUtil::s_cloneString(text);
     ++m_iHeldMessages;

@@ -202,7 +202,8 @@ private:
     // for standard error (HErrorManager::s_tell), held until no lock is
     // held: a write to a standard stream may wait for good (a stopped
     // terminal, a pipe nobody reads), and no other window may wait for it
-    // meanwhile. More than kMaxHeldMessages at once are lost.
+    // meanwhile. More than kMaxHeldMessages at once are lost, each with a
+    // trace line.
     void m_alert(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     void m_tell(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     void m_hold(bool alert, const char* fmt, va_list args);

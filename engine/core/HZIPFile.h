@@ -42,7 +42,8 @@ public:
     void m_release();
 
 private:
-    // Inflates through the library: the count, or 0 after an alert.
+    // Inflates through the library: the count (0 when the entry gave
+    // nothing), or -1 after an alert, which read tells from the count.
     int m_readThroughLibrary(void* buffer, int len);
 
     unz_file_info64 m_entryInfo;

@@ -246,14 +246,29 @@ bool HZIPFileSystem::m_locateEntry(const char* name)
 {
     if (!m_pUnzFile || !name)
         return false;
-    if (!m_pIndex)
-        return unzLocateFile(m_pUnzFile, name, kCaseInsensitive) == UNZ_OK;
+    unz64_file_pos before;
+    const bool restorable = unzGetFilePos64(m_pUnzFile, &before) == UNZ_OK;
+    if (!m_pIndex) {
+        // The library's search refuses to start from a current entry that it
+        // could not read, and a miss in a directory that holds fewer records
+        // than it declares leaves one: its walk reads past the last record
+        // and puts back the place, but not that the entry is readable. So
+        // the search starts from a readable entry, and a miss puts back the
+        // one before, read again.
+        if (!restorable)
+            unzGoToFirstFile(m_pUnzFile);
+        if (unzLocateFile(m_pUnzFile, name, kCaseInsensitive) == UNZ_OK)
+            return true;
+        if (restorable)
+            unzGoToFilePos64(m_pUnzFile, &before);
+        else
+            unzGoToFirstFile(m_pUnzFile);
+        return false;
+    }
     // The library's search takes no longer name, and compares at most this
     // many characters of an entry's.
     if (std::strlen(name) >= kMaxNameChars)
         return false;
-    unz64_file_pos before;
-    const bool restorable = unzGetFilePos64(m_pUnzFile, &before) == UNZ_OK;
     const uint32_t hash = nameHash(name);
     const IndexEntry* begin = m_pIndex;
     const IndexEntry* end = begin + m_iIndexCount;

@@ -74,28 +74,13 @@ bool HOGGLoader::s_loadFromMemory(const uint8_t* file, size_t size, const char* 
         return false;
     }
     if (!stream.setDataSource(file, static_cast<int>(size), bits, rate, 0)) {
-        switch (stream.getRefusal()) {
-        case HOggVorbisAudioStream::REFUSAL_OTHER_RATE:
-            // The message a WAV file at another rate gets.
-            HErrorManager::s_db_alert("HOGGLoader::loadAudioSample - file '%s' frequency %d != requested frequency %d",
-                                      name, stream.getDataRate(), rate);
-            break;
-        case HOggVorbisAudioStream::REFUSAL_MIXED_LINKS:
-            HErrorManager::s_db_alert("HOGGLoader::loadAudioSample - file '%s' is a chain whose links differ in "
-                                      "channels or rate",
-                                      name);
-            break;
-        default:
-            HErrorManager::s_db_alert("HOGGLoader::loadAudioSample - file '%s' is not Ogg Vorbis", name);
-            break;
-        }
+        stream.alertRefusal("HOGGLoader::loadAudioSample", name);
         stream.shutdownStreamingAudioSource();
         return false;
     }
+    // The stream opens only mono or stereo, which s_decodeWhole relies on.
     const int channels = stream.getNumChannels();
-    if (channels != 1 && channels != 2) {
-        HErrorManager::s_db_alert("HOGGLoader::loadAudioSample - file '%s' has %d channels, not 1 or 2", name,
-                                  channels);
+    if (channels < 1 || channels > HOggVorbisAudioStream::kMaxChannels) {
         stream.shutdownStreamingAudioSource();
         return false;
     }

@@ -39,7 +39,7 @@ HOggVorbisAudioStream* streamOf(void* source)
 
 HOggVorbisAudioStream::HOggVorbisAudioStream()
     : HCompressedAudioStream(), m_pDecoder(nullptr), m_iCurrentSection(0), m_bOpened(false),
-      m_eRefusal(REFUSAL_NONE), m_iDataRate(0)
+      m_eRefusal(REFUSAL_NONE), m_firstLink{0, 0}, m_iOddLink(0), m_oddLink{0, 0}
 {
     m_mutex.createMutex();
 }
@@ -92,30 +92,30 @@ bool HOggVorbisAudioStream::setDataSource(const void* data, int size, int bits, 
         m_bOpened = false;
     }
     m_eRefusal = REFUSAL_NOT_VORBIS;
-    m_iDataRate = 0;
+    m_firstLink = LinkShape{0, 0};
+    m_iOddLink = 0;
+    m_oddLink = LinkShape{0, 0};
     if (!HCompressedAudioStream::setDataSource(data, size, bits, rate, loopPosition))
         return false;
     if (!m_pDecoder) {
-        HErrorManager::s_db_alert("HOVAudioStream::setStream - no decoder");
+        m_eRefusal = REFUSAL_NO_DECODER;
         return false;
     }
     const ov_callbacks callbacks = {sm_readFunc, sm_seekFunc, sm_closeFunc, sm_tellFunc};
-    // On failure vorbisfile releases whatever it had allocated itself.
-    if (ov_open_callbacks(this, m_pDecoder, nullptr, 0, callbacks) < 0) {
-        HErrorManager::s_db_alert("HOVAudioStream::setStream - ov_open_callbacks failed");
+    // On failure vorbisfile releases what it allocated, but for the headers
+    // and serial numbers of a damaged chain's earlier links, which it leaks
+    // out of anyone's reach.
+    if (ov_open_callbacks(this, m_pDecoder, nullptr, 0, callbacks) < 0)
         return false;
-    }
     m_bOpened = true;
     m_iCurrentSection = 0;
     Refusal refusal = m_checkLinks(rate);
     // Opening leaves vorbisfile past the first page of audio, and when the
     // first link's audio ends on that page, in the next link: decoding from
     // there would begin a chain at its second link. Decoding starts from the
-    // first byte instead.
-    if (refusal == REFUSAL_NONE && ov_raw_seek(m_pDecoder, 0) != 0) {
-        HErrorManager::s_db_alert("HOVAudioStream::setStream - could not seek to the start");
+    // first byte instead; data it cannot go back to is data it cannot read.
+    if (refusal == REFUSAL_NONE && ov_raw_seek(m_pDecoder, 0) != 0)
         refusal = REFUSAL_NOT_VORBIS;
-    }
     m_eRefusal = refusal;
     if (refusal != REFUSAL_NONE) {
         ov_clear(m_pDecoder);
@@ -132,27 +132,55 @@ HOggVorbisAudioStream::Refusal HOggVorbisAudioStream::m_checkLinks(int rate)
     // stream, which this one always is.
     const vorbis_info* first = ov_info(m_pDecoder, 0);
     const long links = ov_streams(m_pDecoder);
-    if (!first || links < 1) {
-        HErrorManager::s_db_alert("HOVAudioStream::setStream - ov_open_callbacks failed");
+    if (!first || links < 1)
         return REFUSAL_NOT_VORBIS;
-    }
-    m_iDataRate = static_cast<int32_t>(first->rate);
+    m_firstLink = LinkShape{first->channels, static_cast<int32_t>(first->rate)};
     for (long link = 1; link < links; ++link) {
         const vorbis_info* info = ov_info(m_pDecoder, static_cast<int>(link));
         if (!info || info->channels != first->channels || info->rate != first->rate) {
-            HErrorManager::s_db_alert(
-                "HOggVorbisAudioStream::setDataSource - link %ld of the chain has %d channels at %ld Hz, "
-                "link 0 %d channels at %ld Hz",
-                link, info ? info->channels : 0, info ? info->rate : 0L, first->channels, first->rate);
+            m_iOddLink = static_cast<int32_t>(link);
+            m_oddLink = info ? LinkShape{info->channels, static_cast<int32_t>(info->rate)} : LinkShape{0, 0};
             return REFUSAL_MIXED_LINKS;
         }
     }
-    if (first->rate != rate) {
-        HErrorManager::s_db_alert("HOggVorbisAudioStream::setDataSource - frequency %ld != requested frequency %d",
-                                  first->rate, rate);
+    if (first->rate != rate)
         return REFUSAL_OTHER_RATE;
-    }
+    if (first->channels > kMaxChannels)
+        return REFUSAL_CHANNELS;
     return REFUSAL_NONE;
+}
+
+void HOggVorbisAudioStream::alertRefusal(const char* operation, const char* name) const
+{
+    if (!operation)
+        operation = "HOggVorbisAudioStream::setDataSource";
+    if (!name)
+        name = "";
+    switch (m_eRefusal) {
+    case REFUSAL_NONE:
+        break;
+    case REFUSAL_NO_DECODER:
+        HErrorManager::s_db_alert("%s - file '%s' finds the stream without a decoder", operation, name);
+        break;
+    case REFUSAL_MIXED_LINKS:
+        HErrorManager::s_db_alert("%s - file '%s' is a chain whose links differ in channels or rate: link %d has "
+                                  "%d channels at %d Hz, link 0 %d channels at %d Hz",
+                                  operation, name, m_iOddLink, m_oddLink.channels, m_oddLink.rate,
+                                  m_firstLink.channels, m_firstLink.rate);
+        break;
+    case REFUSAL_OTHER_RATE:
+        // The message a WAV file at another rate gets.
+        HErrorManager::s_db_alert("%s - file '%s' frequency %d != requested frequency %d", operation, name,
+                                  m_firstLink.rate, m_iSampleRate);
+        break;
+    case REFUSAL_CHANNELS:
+        HErrorManager::s_db_alert("%s - file '%s' has %d channels, not 1 or %d", operation, name,
+                                  m_firstLink.channels, kMaxChannels);
+        break;
+    default:
+        HErrorManager::s_db_alert("%s - file '%s' is not Ogg Vorbis", operation, name);
+        break;
+    }
 }
 
 long HOggVorbisAudioStream::m_decodeFrames(char* out, int wanted)

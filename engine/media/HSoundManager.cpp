@@ -34,7 +34,7 @@ bool HSoundManager::initSoundManager(HFileSystem* fs, HAudioMixerStreamingAudioS
 void HSoundManager::shutdownSoundManager()
 {
     for (Slot& slot : m_slots) {
-        if (slot.sample.data)
+        if (slot.sample.data || slot.m_szName[0] != '\0')
             m_freeSlot(slot);
     }
     m_pFileSystem = nullptr;
@@ -44,7 +44,7 @@ void HSoundManager::shutdownSoundManager()
 void HSoundManager::m_freeSlot(Slot& slot)
 {
     // The audio thread reads the data through the voices until they stop.
-    if (m_pMixer)
+    if (m_pMixer && slot.sample.data)
         m_pMixer->stopVoicesUsingSampleData(slot.sample.data);
     delete[] slot.sample.data;
     slot.sample = HAudioSample{nullptr, 0, 0, 0, 0};
@@ -121,15 +121,32 @@ void HSoundManager::rewindSound(int voice)
 
 HAudioSample* HSoundManager::m_findAudioSample(const char* name)
 {
+    Slot* slot = m_findSlot(name);
+    return slot && slot->sample.data ? &slot->sample : nullptr;
+}
+
+HSoundManager::Slot* HSoundManager::m_findSlot(const char* name)
+{
     if (!name)
         return nullptr;
     char key[kMaxNameBytes];
     m_makeKey(name, key);
     for (Slot& slot : m_slots) {
         if (m_slotHasKey(slot, key))
-            return &slot.sample;
+            return &slot;
     }
     return nullptr;
+}
+
+void HSoundManager::m_rememberRefusal(const char* name)
+{
+    // Without a free slot it is not remembered: the next play tries again.
+    for (Slot& slot : m_slots) {
+        if (slot.m_szName[0] == '\0' && !slot.sample.data) {
+            HUtil::s_strcpy(slot.m_szName, name, kMaxNameBytes);
+            return;
+        }
+    }
 }
 
 bool HSoundManager::m_storeAudioSampleData(const char* name, const HAudioSample& sample)
@@ -149,9 +166,12 @@ bool HSoundManager::m_loadAudioSample(const char* name, HAudioSample* out)
 {
     if (!m_pFileSystem || !name)
         return false;
-    if (const HAudioSample* cached = m_findAudioSample(name)) {
+    if (const Slot* cached = m_findSlot(name)) {
+        // A slot without data remembers a refusal.
+        if (!cached->sample.data)
+            return false;
         if (out)
-            *out = *cached;
+            *out = cached->sample;
         return true;
     }
     HErrorManager::s_db_trace("...loading sound '%s'\n", name);
@@ -165,11 +185,16 @@ bool HSoundManager::m_loadAudioSample(const char* name, HAudioSample* out)
         loader = &oggLoader;
     if (!loader) {
         HErrorManager::s_db_alert("loadAudioSample - unknown file type for file '%s'", name);
+        m_rememberRefusal(name);
         return false;
     }
     HAudioSample sample{nullptr, 0, 0, 0, 0};
-    if (!loader->loadAudioSample(m_pFileSystem, name, &sample, m_iBitsPerSample, m_iSampleRate))
+    if (!loader->loadAudioSample(m_pFileSystem, name, &sample, m_iBitsPerSample, m_iSampleRate)) {
+        // The archive does not change while the game runs: the file would
+        // be read and refused again at every play.
+        m_rememberRefusal(name);
         return false;
+    }
     // A sample the cache cannot keep would be handed to a voice with nobody
     // to free it afterwards: freed here, it never plays.
     if (!m_storeAudioSampleData(name, sample)) {

@@ -1,7 +1,10 @@
 // Sound effects played by file name. The first use of a name loads the file
 // through the resource file system, decoded whole into PCM of the output's
 // bits and rate, into one of 64 cache slots; every play hands the cached PCM
-// to a free voice of the mixer. The manager owns the cached PCM and frees it
+// to a free voice of the mixer. A name whose file is missing or refused is
+// remembered as refused in a slot of its own (while one is free), so it is
+// not read and decoded again at every play; unloadAudioSample and
+// shutdownSoundManager forget it. The manager owns the cached PCM and frees it
 // only in unloadAudioSample and shutdownSoundManager, which first stop every
 // voice of the mixer that plays from it, so the audio thread never reads
 // freed memory.
@@ -51,8 +54,8 @@ public:
     // voice free or refused the sample (its result is not passed on).
     int playSoundByName(int* voice, const char* name, int loopCount, unsigned char volume, signed char pan,
                         bool overlapAllowed);
-    // Stops every voice that plays the sample of that name and frees it, so
-    // that a later play loads the file again.
+    // Stops every voice that plays the sample of that name and frees it, or
+    // forgets that it was refused, so that a later play loads the file again.
     void unloadAudioSample(const char* name);
 
     // Forwarded to the mixer's voice; nothing without a mixer. No caller in
@@ -63,22 +66,24 @@ public:
     void rewindSound(int voice);
 
     // The cached record of that name (first slot in slot order); null when
-    // none.
+    // none, or when the name was refused.
     HAudioSample* m_findAudioSample(const char* name);
     // Puts the name and the record into the first free slot; false, with a
     // developer alert, when every slot is taken.
     bool m_storeAudioSampleData(const char* name, const HAudioSample& sample);
     // The cached record, loading and caching it first when needed; copied to
     // `out` unless it is null. A sample that was decoded but finds no free
-    // slot is freed and the load fails: nothing else would ever free it.
+    // slot is freed and the load fails: nothing else would ever free it. A
+    // name refused before fails at once.
     bool m_loadAudioSample(const char* name, HAudioSample* out);
     // True when a slot of that name holds data that some voice plays.
     bool m_soundIsPlaying(const char* name);
 
 private:
+    // Free: no name, no data. A name without data: the name was refused.
     struct Slot {
         char m_szName[kMaxNameBytes]; // empty when free
-        HAudioSample sample;          // data null when free
+        HAudioSample sample;          // data null when free or refused
     };
 
     // The name as a slot stores it: its first 127 characters.
@@ -86,6 +91,10 @@ private:
     static bool m_slotHasKey(const Slot& slot, const char* key);
     // Stops the voices that play the slot's data, then frees it.
     void m_freeSlot(Slot& slot);
+    // The slot of that name, loaded or refused; null when none.
+    Slot* m_findSlot(const char* name);
+    // Keeps the name as refused in a free slot, when there is one.
+    void m_rememberRefusal(const char* name);
 
     Slot m_slots[kNumSlots];
     HFileSystem* m_pFileSystem;             // not owned

@@ -809,7 +809,8 @@ TEST_F(HUnixSystemRegistryTest, ASecondOpenWaitsForTheLockThenFails)
         EXPECT_FALSE(opened);
         EXPECT_EQ(w.ms, u.waitMs) << "the whole wait";
         EXPECT_EQ(occurrences(out, "failed to open registry: cannot lock " + dir() + ": another process of the game "
-                                       "has held it for " + std::to_string(u.waitMs) + " ms"),
+                                       "still held it " + std::to_string(u.waitMs) +
+                                       " ms after this game began to wait for it"),
                   1)
             << out;
         EXPECT_EQ(occurrences(out, "failed to"), 1) << out;
@@ -846,7 +847,7 @@ TEST_F(HUnixSystemRegistryTest, TheWaitIsMeasuredOnTheClockAndTheLastSavesShareO
     lockwait::measure(other, &w);
     std::string out = captureStdout([&] { EXPECT_FALSE(other.openRegistry(nullptr, kCompany, kProduct)); });
     EXPECT_EQ(w.pauses, (HUnixSystemRegistry::kLockTimeoutMs + 29) / 30);
-    EXPECT_NE(out.find("has held it for " + std::to_string(w.ms) + " ms"), std::string::npos) << out;
+    EXPECT_NE(out.find("still held it " + std::to_string(w.ms) + " ms after"), std::string::npos) << out;
 
     w = lockwait::Waiting();
     for (int save = 1; save <= 3; ++save) {
@@ -856,7 +857,8 @@ TEST_F(HUnixSystemRegistryTest, TheWaitIsMeasuredOnTheClockAndTheLastSavesShareO
             [&] { EXPECT_FALSE(other.openRegistryFor(HSystemRegistry::USE_LAST_SAVE, nullptr, kCompany, kProduct)); });
         EXPECT_EQ(w.ms, HUnixSystemRegistry::kLastSavesLockTimeoutMs) << "the deadline is the first last save's";
         EXPECT_EQ(w.pauses - pausesBefore, save == 1 ? HUnixSystemRegistry::kLastSavesLockTimeoutMs / 10 : 0);
-        EXPECT_NE(out.find("has held it for " + std::to_string(HUnixSystemRegistry::kLastSavesLockTimeoutMs) + " ms"),
+        EXPECT_NE(out.find("still held it " + std::to_string(HUnixSystemRegistry::kLastSavesLockTimeoutMs) +
+                           " ms after this game began to wait for it"),
                   std::string::npos)
             << out;
     }

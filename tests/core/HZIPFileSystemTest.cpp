@@ -705,6 +705,70 @@ TEST(HZIPFileSystem, TheNameIndexFindsWhatTheLibrarysSearchFinds)
     EXPECT_FALSE(fs.fileExists("art/sprite_7.tga"));
 }
 
+// An archive whose end record declares no entries, or more than are indexed,
+// while its directory holds fewer records has no index: the library's own
+// search finds the names. A name that is not there, asked first or between
+// others, leaves the names that are there found, and a miss leaves the
+// current entry where it was.
+TEST(HZIPFileSystem, LookupsWithoutAnIndexStayRightAfterAMiss)
+{
+    std::string declaredNone = sampleArchive();
+    const size_t end = declaredNone.rfind(std::string("PK\x05\x06", 4));
+    ASSERT_NE(end, std::string::npos);
+    for (size_t field : {end + 8, end + 10})
+        declaredNone[field] = declaredNone[field + 1] = '\0';
+
+    ZipBuilder builder;
+    builder.add("art/font.tga", kFont).add("sounds/click.wav", kClick, true).add("layouts/turtle.txt", kLayout);
+    std::string declaredMany = builder.zip64Bytes(0);
+    const size_t end64 = declaredMany.rfind(std::string("PK\x06\x06", 4));
+    ASSERT_NE(end64, std::string::npos);
+    for (size_t field : {end64 + 24, end64 + 32}) {
+        writeU32(declaredMany, field, (1u << 20) + 1);
+        writeU32(declaredMany, field + 4, 0);
+    }
+
+    const struct {
+        const char* what;
+        std::string zip;
+    } archives[] = {{"no entries declared", declaredNone}, {"2^20 + 1 entries declared", declaredMany}};
+    const struct {
+        const char* name;
+        const std::string* bytes; // null: not in the archive
+    } lookups[] = {
+        {"sounds/missing.wav", nullptr}, {"layouts/turtle.txt", &kLayout}, {"ART/FONT.TGA", &kFont},
+        {"art/font.tgb", nullptr},       {"sounds/click.wav", &kClick},    {"zzz", nullptr},
+        {"art/font.tga", &kFont},
+    };
+    for (const auto& a : archives) {
+        SCOPED_TRACE(a.what);
+        HZIPFileSystem fs;
+        ASSERT_TRUE(fs.initFileSystemFromMemory(mallocCopy(a.zip), static_cast<int>(a.zip.size())));
+        EXPECT_EQ(fs.getIndexedEntryCount(), 0) << "searched without an index";
+        for (int round = 0; round < 2; ++round) {
+            for (const auto& l : lookups) {
+                SCOPED_TRACE(l.name);
+                EXPECT_EQ(fs.fileExists(l.name), l.bytes != nullptr);
+                HFile* f = fs.openFileForRead(l.name);
+                ASSERT_EQ(f != nullptr, l.bytes != nullptr);
+                if (f) {
+                    EXPECT_EQ(readWhole(f), *l.bytes);
+                    f->close();
+                }
+            }
+        }
+        ASSERT_TRUE(fs.m_locateEntry("sounds/click.wav"));
+        unz64_file_pos before;
+        ASSERT_EQ(unzGetFilePos64(fs.getUnzFile(), &before), UNZ_OK);
+        EXPECT_FALSE(fs.m_locateEntry("sounds/missing.wav"));
+        unz64_file_pos after;
+        ASSERT_EQ(unzGetFilePos64(fs.getUnzFile(), &after), UNZ_OK) << "a current entry that can be read";
+        EXPECT_EQ(after.num_of_file, before.num_of_file);
+        EXPECT_EQ(after.pos_in_zip_directory, before.pos_in_zip_directory);
+        fs.shutdownFileSystem();
+    }
+}
+
 class HZIPMemoryStreamTest : public testing::Test {
 protected:
     void SetUp() override

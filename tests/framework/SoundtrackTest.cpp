@@ -2,6 +2,7 @@
 // pulled by the test instead of an audio thread, so what the game starts,
 // stops, rewinds and turns up is read straight from the mixed chunks.
 #include "engine/media/HOggVorbisAudioStream.h"
+#include "tests/support/DiagnosticRecorder.h"
 #include "tests/support/MemoryFileSystem.h"
 #include "tests/support/OggFixtures.h"
 #include "tests/support/TestGame.h"
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -171,12 +173,37 @@ TEST_F(SoundtrackTest, AFailedReadKeepsTheSoundtrackThatPlays)
     EXPECT_EQ(mix(), scaled(raw(), 255));
 }
 
-TEST_F(SoundtrackTest, BytesThatAreNotOggVorbisFailToLoad)
+// Music that would not play as meant is refused with one alert that names
+// it, and the mixer plays silence.
+TEST_F(SoundtrackTest, MusicThatCannotPlayAsMeantFailsToLoad)
 {
-    EXPECT_FALSE(game.m_loadSoundtrack("music/not_ogg.ogg", &files, 0));
-    ASSERT_TRUE(game.m_playSoundtrack(true));
-    EXPECT_TRUE(silent(mix()));
-    game.m_rewindSoundtrack();
+    files.add("music/fast.ogg", OggFixtures::vorbis(OggFixtures::tone(4410, 2, 44100, 440), 2, 44100));
+    files.add("music/three.ogg", OggFixtures::vorbis(OggFixtures::tone(2205, 3, 22050, 440), 3, 22050));
+    files.add("music/six.ogg", OggFixtures::vorbis(OggFixtures::tone(2205, 6, 22050, 440), 6, 22050));
+    const struct {
+        const char* name;
+        const char* alert;
+    } cases[] = {
+        {"music/not_ogg.ogg", "file 'music/not_ogg.ogg' is not Ogg Vorbis"},
+        {"music/fast.ogg", "file 'music/fast.ogg' frequency 44100 != requested frequency 22050"},
+        {"music/three.ogg", "file 'music/three.ogg' has 3 channels, not 1 or 2"},
+        {"music/six.ogg", "file 'music/six.ogg' has 6 channels, not 1 or 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagnosticRecorder diagnostics;
+        EXPECT_FALSE(game.m_loadSoundtrack(c.name, &files, 0));
+        int alerts = 0;
+        for (const std::string& m : diagnostics.messages())
+            alerts += m.find("m_seekStream") == std::string::npos ? 1 : 0;
+        EXPECT_EQ(alerts, 1);
+        EXPECT_EQ(diagnostics.count(std::string("HPuzzleGame::m_loadSoundtrack - ") + c.alert), 1)
+            << (diagnostics.messages().empty() ? std::string("(none)") : diagnostics.messages().back());
+        ASSERT_TRUE(game.m_playSoundtrack(true));
+        EXPECT_TRUE(silent(mix()));
+        game.m_rewindSoundtrack();
+        game.m_playSoundtrack(false);
+    }
 }
 
 TEST_F(SoundtrackTest, SecondAudioSetUpReleasesTheFirstStream)

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the Ogg Vorbis stream as a music file and pulls
 // it as the mixer would, then decodes it once more to its end as the sample
 // loader does: every result stays within the buffer, the claimed length
-// within the cap, an opened stream is at the rate asked, and neither looping
+// within the cap, an opened stream is at the rate asked and of one or two
+// channels, and neither looping
 // at a loop position taken from the size nor passing holes ever hangs.
 #include "engine/media/HOggVorbisAudioStream.h"
 
@@ -20,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (stream.setDataSource(data, static_cast<int>(size), 16, 22050, loopPosition)) {
         const int total = stream.getUncompressedSizeInBytes();
         if (total < 0 || total > HCompressedAudioStream::kMaxUncompressedBytes || stream.getDataRate() != 22050 ||
-            stream.getRefusal() != HOggVorbisAudioStream::REFUSAL_NONE || stream.getNumChannels() < 1)
+            stream.getRefusal() != HOggVorbisAudioStream::REFUSAL_NONE || stream.getNumChannels() < 1 ||
+            stream.getNumChannels() > HOggVorbisAudioStream::kMaxChannels)
             __builtin_trap();
         int16_t buffer[4096];
         for (int i = 0; i < 24; ++i) {

@@ -7,10 +7,14 @@
 #include "engine/media/HAudioMixerStreamingAudioSource.h"
 #include "engine/media/H2DMemorySurface.h"
 #include "engine/media/HAudioSample.h"
+#include "tests/game/GameScreen.h"
+#include "tests/support/ArchiveBoard.h"
+#include "tests/support/ArchiveCopy.h"
 #include "tests/support/InputEvents.h"
 #include "tests/support/QinvarSession.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPaths.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -29,6 +33,7 @@ namespace {
 // The game with the soundtrack's members opened up.
 class AppGame : public Qinvar {
 public:
+    QVBoard& board() { return m_board; }
     bool soundtrackLoaded() const { return m_pSoundtrackStream != nullptr && m_iSoundtrackBytes > 0; }
     // Asked without getSprite, which would alert on the empty slots.
     bool spriteLoaded(int slot) const { return m_aSprites[slot].isSpriteValid(); }
@@ -37,11 +42,12 @@ public:
 
 using AppSession = GameSession<AppGame>;
 
-// The slots that the asset loader leaves empty: the chosen table top and
-// tile set (loaded when a board starts) and four slots without art.
+// The slots empty after start-up: four without art. The asset loader
+// leaves out the chosen table top (8) and tile set (117) too, which the
+// game then loads itself.
 bool emptyAtStart(int slot)
 {
-    return slot == 8 || slot == 14 || slot == 15 || slot == 74 || slot == 75 || slot == 117;
+    return slot == 14 || slot == 15 || slot == 74 || slot == 75;
 }
 
 // How many screen pixels of `area` differ from the sprite drawn with its
@@ -104,7 +110,9 @@ TEST(QinvarApp, LoadsEverySpriteSoundFontAndMusicAndShowsTheStartScreen)
         EXPECT_EQ(valid, !emptyAtStart(slot));
         loaded += valid ? 1 : 0;
     }
-    EXPECT_EQ(loaded, 112);
+    EXPECT_EQ(loaded, 114);
+    EXPECT_STREQ(game.sprite(QVS_TILE_SET).getSpriteName(), "art/tileset_1.tga") << "the default";
+    EXPECT_STREQ(game.sprite(QVS_TABLE_TOP).getSpriteName(), "art/arena10_qz.jpg");
 
     for (const char* const* name = Qinvar::s_akpSounds; *name; ++name)
         EXPECT_NE(game.getSoundManager()->m_findAudioSample(*name), nullptr) << *name;
@@ -136,11 +144,14 @@ TEST(QinvarApp, GetSpriteAlertsOutOfRangeAndEmptySlots)
     const Case cases[] = {
         {-1, "getSprite - t out of range, value = -1\n"},
         {118, "getSprite - t out of range, value = 118\n"},
-        // Before the first board the tile set's slot is still empty.
-        {117, "getSprite - sprite 117 is not valid\n"},
-        {8, "getSprite - sprite 8 is not valid\n"},
+        // Slots without art stay empty.
+        {14, "getSprite - sprite 14 is not valid\n"},
+        {75, "getSprite - sprite 75 is not valid\n"},
         {0, nullptr},
         {116, nullptr},
+        // The tile set and the table top are there before the first board.
+        {117, nullptr},
+        {8, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("slot " + std::to_string(c.slot));
@@ -155,6 +166,66 @@ TEST(QinvarApp, GetSpriteAlertsOutOfRangeAndEmptySlots)
             EXPECT_EQ(out, "");
         }
     }
+}
+
+// A tile set that cannot be loaded (the default one, replaced in a copy of
+// the archive by bytes that are no picture): start-up says which file it
+// could not load and takes the next tile set that loads, so the board that
+// Start deals shows its tiles: at the middle of every face that shows, the
+// screen is not the table top under it. With no tile set that loads,
+// start-up stops with "Failed to load bitmaps".
+TEST(QinvarApp, ATileSetThatCannotBeLoadedIsToldAndAnotherDrawsTheBoard)
+{
+    const std::string box = "\n\n+-------+\n| Error |\n+-------+\n";
+    TempDir damaged;
+    ASSERT_TRUE(writeArchiveWith(damaged, "art/tileset_1.tga", "this is no picture"));
+    {
+        std::unique_ptr<AppSession> session(new AppSession());
+        testing::internal::CaptureStdout();
+        const bool started = session->start("", damaged.file("Resources/"));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  box + "Could not load the tile set 'art/tileset_1.tga'\n\n");
+        ASSERT_TRUE(started);
+        AppGame& game = session->game();
+        EXPECT_STREQ(game.sprite(QVS_TILE_SET).getSpriteName(), "art/tileset_2.tga");
+        EXPECT_EQ(game.getOptions()->tileSet, 0) << "the player's choice stays";
+
+        const HScreenPoint start = screen::middle(screen::startButton());
+        session->script().batch({InputEvents::s_mouseMove(2000, start), InputEvents::s_buttonDown(2000, start),
+                                 InputEvents::s_buttonUp(2050, start)});
+        int faces = 0;
+        session->script().batch({InputEvents::s_timestamp(2100)}, [&] {
+            ASSERT_EQ(game.getState(), GS_PLAYING);
+            session->savePng(pictureFile("app_board_without_the_default_tile_set.png"));
+            QVBoard& board = game.board();
+            for (int32_t slot = 0; slot < QVBoard::kTileCount; ++slot) {
+                if (!ArchiveBoard::s_clickable(board, slot))
+                    continue;
+                const HScreenPoint p = ArchiveBoard::s_faceCentre(board.tiles[slot]);
+                ++faces;
+                EXPECT_GT(differingPixels(game.sprite(QVS_TABLE_TOP), geo::kTableTop.x, geo::kTableTop.y,
+                                          HScreenRect(p.x - 2, p.y - 2, p.x + 3, p.y + 3)),
+                          0)
+                    << "tile " << slot << " at (" << p.x << ", " << p.y << ") shows only the table top";
+            }
+        });
+        session->run();
+        EXPECT_GT(faces, 20);
+    }
+
+    // No tile set loads: each is told, then start-up stops.
+    TempDir none;
+    std::vector<std::pair<std::string, const char*>> changes;
+    for (const char* name : Qinvar::s_akpTileSets)
+        changes.emplace_back(name, "this is no picture");
+    ASSERT_TRUE(writeArchiveWith(none, changes));
+    std::unique_ptr<AppSession> session(new AppSession());
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(session->start("", none.file("Resources/")));
+    std::string expected;
+    for (const char* name : Qinvar::s_akpTileSets)
+        expected += box + "Could not load the tile set '" + name + "'\n\n";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected + box + "Failed to load bitmaps\n\n");
 }
 
 TEST(QinvarApp, PlaySoundScalesByTheSoundVolume)

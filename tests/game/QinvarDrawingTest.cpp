@@ -820,7 +820,7 @@ TEST_F(QinvarDrawing, PickersWrapAroundAndInvalidateTheScreen)
 
 // --- Current images ----------------------------------------------------------------------
 
-TEST_F(QinvarDrawing, TheChosenTileSetAndTableTopAreLoadedOnceAndReloadedOnAChange)
+TEST_F(QinvarDrawing, TheChosenTileSetAndTableTopAreLoadedOnceReloadedOnAChangeAndReplacedWhenDamaged)
 {
     MemoryFileSystem files;
     for (const char* name : Qinvar::s_akpTileSets)
@@ -863,24 +863,51 @@ TEST_F(QinvarDrawing, TheChosenTileSetAndTableTopAreLoadedOnceAndReloadedOnAChan
     EXPECT_EQ(game.m_screen.surfacesDestroyed(), destroyed + 1);
     EXPECT_EQ(game.m_screen.surfacesMade(), made + 1);
 
-    // An image that cannot be read leaves the slot empty; drawing goes on
-    // without tiles.
+    // An image that cannot be read is told, naming its file, and the first
+    // of the others that loads takes its place: no board without art. The
+    // choice is settled: asked again, nothing is read or told.
     files.add("art/arena5_qz.jpg", std::string("not an image"));
     game.m_options.background = 5;
-    game.m_loadBackground();
-    EXPECT_FALSE(game.m_aSprites[QVS_TABLE_TOP].isSpriteValid());
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(game.m_loadBackground());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "\n\n+-------+\n| Error |\n+-------+\nCould not load the table top 'art/arena5_qz.jpg'\n\n");
+    EXPECT_STREQ(game.getSprite(QVS_TABLE_TOP)->getSpriteName(), "art/arena10_qz.jpg");
     EXPECT_EQ(game.m_iLoadedBackground, 5);
-    // A choice out of range loads nothing.
+    const int settled = files.totalOpens();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(game.m_loadBackground());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(files.totalOpens(), settled);
+    // A choice out of range is not told: the first that loads is taken
+    // (here the second, the first being damaged too).
+    files.add("art/tileset_1.tga", std::string("not an image either"));
     game.m_options.tileSet = 9;
-    game.m_loadTileSet();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(game.m_loadTileSet());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "\n\n+-------+\n| Error |\n+-------+\nCould not load the tile set 'art/tileset_1.tga'\n\n");
+    EXPECT_STREQ(game.getSprite(QVS_TILE_SET)->getSpriteName(), "art/tileset_2.tga");
+    EXPECT_EQ(game.m_iLoadedTileSet, 9);
+    // None that loads: each is told, and the slot stays empty.
+    for (const char* name : Qinvar::s_akpTileSets)
+        files.add(name, std::string("damaged"));
+    game.m_options.tileSet = 4;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(game.m_loadTileSet());
+    const std::string told = testing::internal::GetCapturedStdout();
+    for (const char* name : Qinvar::s_akpTileSets)
+        EXPECT_NE(told.find("Could not load the tile set '" + std::string(name) + "'\n"), std::string::npos) << name;
+    EXPECT_FALSE(game.m_aSprites[QVS_TILE_SET].isSpriteValid());
     EXPECT_EQ(game.m_iLoadedTileSet, -1);
+    // Drawing goes on without tiles then.
     game.place(4, 4, 0);
     game.m_iGameState = GS_PLAYING;
     game.m_gameStartTime = game.getGameClock();
     game.clearDraws();
     game.m_drawPuzzleBoard(kScreen, false);
     EXPECT_TRUE(game.drawsOf(QVS_TILE_SET).empty());
-    EXPECT_TRUE(game.drawsOf(QVS_TABLE_TOP).empty());
+    EXPECT_FALSE(game.drawsOf(QVS_TABLE_TOP).empty());
     EXPECT_FALSE(game.drawsOf(QVS_SHADOW_TOP).empty());
     game.m_pReadFileSystem = nullptr;
 }

@@ -2,6 +2,7 @@
 // trip of every key, hostile registry values, the options dialog (the
 // full-screen choice, the live sliders, the automatic-hint switch, the best
 // times, the partner link, a quit request) and its pictures.
+#include "engine/core/HUnix.h"
 #include "engine/core/HUtil.h"
 #include "game/QVBestTimesDialog.h"
 #include "game/QVOptionsDialog.h"
@@ -234,6 +235,34 @@ TEST(QinvarOptions, OptionsThatNeverLoadedAreNotSavedAsChosen)
     want[3].value = u32Bytes(0);
     want[5].value = floatBytes(1.0f);
     EXPECT_EQ(readFileBytes(s.session().registryPath()), registryBytes(want)) << "the choices changed back";
+}
+
+// A save of the options that fails (the registry cannot be read) with
+// nothing set in this window, as a board's start makes one, has nothing to
+// write: the game ends as one that stored everything, with exit code 0 and
+// no line of what it could not store. With an option set, the same ending
+// tells it and exits with 3.
+TEST(QinvarOptions, AFailedSaveWithNothingSetLeavesNothingUnstored)
+{
+    for (const bool set : {false, true}) {
+        SCOPED_TRACE(set ? "an option set" : "nothing set");
+        ProbeSession s;
+        makeRegistryUnreadable(s.session());
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(s.session().start());
+        QinvarDialogProbe& g = s.probe();
+        if (set)
+            g.m_options.setAutoHint(0);
+        g.m_saveOptions();
+        EXPECT_EQ(g.hasPendingSaves(), set);
+        testing::internal::CaptureStderr();
+        s.session().run();
+        const std::string told = testing::internal::GetCapturedStderr();
+        const std::string shown = testing::internal::GetCapturedStdout();
+        EXPECT_NE(shown.find("failed to open registry: cannot read "), std::string::npos) << shown;
+        EXPECT_EQ(told.find("could not store the options chosen in this window") != std::string::npos, set) << told;
+        EXPECT_EQ(g.m_getExitCode(), set ? HUnix::kExitNotStored : HUnix::kExitNormal);
+    }
 }
 
 // Options read at start-up are not written back as this run's: a save

@@ -121,7 +121,9 @@ TEST(HOGGLoader, RefusesWhatCannotBecomeAPlayableSample)
         {"not Ogg Vorbis", Bytes(500, 0x4F), true, false, 16, "file 'sound/x.ogg' is not Ogg Vorbis"},
         {"no audio frames", OggFixtures::vorbis({}, 1, kRate), true, false, 16, "file 'sound/x.ogg' decodes to nothing"},
         {"three channels", OggFixtures::vorbis(OggFixtures::tone(2000, 3, kRate, 300), 3, kRate), true, false, 16,
-         "file 'sound/x.ogg' has 3 channels, not 1 or 2"},
+         "HOGGLoader::loadAudioSample - file 'sound/x.ogg' has 3 channels, not 1 or 2"},
+        {"six channels", OggFixtures::vorbis(OggFixtures::tone(2000, 6, kRate, 300), 6, kRate), true, false, 16,
+         "file 'sound/x.ogg' has 6 channels, not 1 or 2"},
         // It would play at the wrong pitch: the message a WAV file gets.
         {"44100 Hz", OggFixtures::vorbis(OggFixtures::tone(4410, 1, 44100, 300), 1, 44100), true, false, 16,
          "HOGGLoader::loadAudioSample - file 'sound/x.ogg' frequency 44100 != requested frequency 22050"},
@@ -149,6 +151,12 @@ TEST(HOGGLoader, RefusesWhatCannotBecomeAPlayableSample)
         EXPECT_EQ(fs.openFiles(), 0);
         EXPECT_EQ(diagnostics.count(c.message), 1)
             << (diagnostics.messages().empty() ? std::string("(none)") : diagnostics.messages().back());
+        // One alert for one refusal (beside the seeks out of range that
+        // vorbisfile may try in bytes that are no Ogg Vorbis).
+        int alerts = 0;
+        for (const std::string& m : diagnostics.messages())
+            alerts += m.find("m_seekStream") == std::string::npos ? 1 : 0;
+        EXPECT_EQ(alerts, 1);
     }
 }
 

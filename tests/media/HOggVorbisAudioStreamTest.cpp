@@ -1,7 +1,8 @@
 // The Ogg Vorbis stream over files encoded in the test: whole-file decoding,
 // looping across the end of the data, rewinding, refusing what is not Ogg
-// Vorbis or not at the rate asked, chained files, a page lost from the data,
-// and the lengths a crafted file may claim.
+// Vorbis, not at the rate asked or of more channels than the mixer plays
+// (each refusal told by one alert of the caller's), chained files, a page
+// lost from the data, and the lengths a crafted file may claim.
 #include "engine/media/HOggVorbisAudioStream.h"
 
 #include "tests/support/DiagnosticRecorder.h"
@@ -20,7 +21,17 @@ namespace {
 constexpr int kRate = 22050;
 constexpr int kStereoFrames = 30000;
 constexpr int kMonoFrames = 12000;
-const char kOpenFailed[] = "HOVAudioStream::setStream - ov_open_callbacks failed";
+
+// The one alert that a refusal of `stream` gives, as the caller raises it;
+// the refusal itself raised none.
+std::string refusalAlert(const HOggVorbisAudioStream& stream, const DiagnosticRecorder& diagnostics)
+{
+    EXPECT_TRUE(diagnostics.messages().empty()) << "setDataSource: " << diagnostics.messages().front();
+    DiagnosticRecorder told;
+    stream.alertRefusal("Caller::load", "music/x.ogg");
+    EXPECT_EQ(told.messages().size(), 1u);
+    return told.messages().empty() ? std::string() : told.messages().front();
+}
 
 const Bytes& stereoFile()
 {
@@ -173,7 +184,9 @@ TEST(HOggVorbisAudioStream, NothingIsDeliveredBeforeTheDataIsSet)
     {
         DiagnosticRecorder diagnostics;
         EXPECT_FALSE(stream.setDataSource(stereoFile().data(), int(stereoFile().size()), 16, kRate, 0));
-        EXPECT_EQ(diagnostics.count("HOVAudioStream::setStream - no decoder"), 1);
+        EXPECT_EQ(stream.getRefusal(), HOggVorbisAudioStream::REFUSAL_NO_DECODER);
+        EXPECT_EQ(refusalAlert(stream, diagnostics),
+                  "Caller::load - file 'music/x.ogg' finds the stream without a decoder");
     }
     ASSERT_TRUE(stream.initStreamingAudioSource());
     EXPECT_FALSE(stream.isOpened());
@@ -213,7 +226,12 @@ TEST(HOggVorbisAudioStream, GarbageIsRefused)
         ASSERT_TRUE(stream.initStreamingAudioSource());
         DiagnosticRecorder diagnostics;
         EXPECT_FALSE(stream.setDataSource(c.bytes.data(), int(c.bytes.size()), 16, kRate, 0));
-        EXPECT_EQ(diagnostics.count(kOpenFailed), 1);
+        EXPECT_EQ(stream.getRefusal(), HOggVorbisAudioStream::REFUSAL_NOT_VORBIS);
+        // vorbisfile's seeks may have gone out of range on the way.
+        for (const std::string& m : diagnostics.messages())
+            EXPECT_NE(m.find("HCompressedAudioStream::m_seekStream - "), std::string::npos) << m;
+        diagnostics.clear();
+        EXPECT_EQ(refusalAlert(stream, diagnostics), "Caller::load - file 'music/x.ogg' is not Ogg Vorbis");
         EXPECT_FALSE(stream.isOpened());
         EXPECT_EQ(stream.getUncompressedSizeInBytes(), 0);
         std::vector<int16_t> pcm(64);
@@ -317,9 +335,9 @@ TEST(HOggVorbisAudioStream, AFileAtAnotherRateIsRefused)
         DiagnosticRecorder diagnostics;
         EXPECT_FALSE(stream.setDataSource(file.data(), int(file.size()), 16, kRate, 0))
             << "it would play at the wrong pitch";
-        EXPECT_EQ(diagnostics.count("HOggVorbisAudioStream::setDataSource - frequency " + std::to_string(rate) +
-                                    " != requested frequency 22050"),
-                  1);
+        EXPECT_EQ(refusalAlert(stream, diagnostics),
+                  "Caller::load - file 'music/x.ogg' frequency " + std::to_string(rate) +
+                      " != requested frequency 22050");
         EXPECT_EQ(stream.getRefusal(), HOggVorbisAudioStream::REFUSAL_OTHER_RATE);
         EXPECT_EQ(stream.getDataRate(), rate);
         EXPECT_FALSE(stream.isOpened());
@@ -329,6 +347,38 @@ TEST(HOggVorbisAudioStream, AFileAtAnotherRateIsRefused)
         ASSERT_TRUE(stream.setDataSource(file.data(), int(file.size()), 16, rate, 0));
         EXPECT_EQ(stream.getRefusal(), HOggVorbisAudioStream::REFUSAL_NONE);
         EXPECT_EQ(stream.readNextChunk(pcm.data(), 128), 128);
+    }
+}
+
+// The mixer plays mono and stereo as meant and anything more as stereo, its
+// channels rotating between left and right (and three channels 1.5 times
+// too fast): music of more channels is refused as music at another rate is.
+TEST(HOggVorbisAudioStream, MoreChannelsThanTheMixerPlaysAreRefused)
+{
+    for (const int channels : {1, 2, 3, 6}) {
+        SCOPED_TRACE(testing::Message() << channels << " channels");
+        const Bytes file =
+            OggFixtures::vorbis(OggFixtures::tone(4000, channels, kRate, 300), channels, kRate, 0.5f, 0x300);
+        HOggVorbisAudioStream stream;
+        ASSERT_TRUE(stream.initStreamingAudioSource());
+        DiagnosticRecorder diagnostics;
+        const bool plays = channels <= 2;
+        EXPECT_EQ(stream.setDataSource(file.data(), int(file.size()), 16, kRate, 0), plays);
+        EXPECT_EQ(stream.getDataChannels(), channels);
+        std::vector<int16_t> pcm(64);
+        if (plays) {
+            EXPECT_EQ(stream.getRefusal(), HOggVorbisAudioStream::REFUSAL_NONE);
+            EXPECT_EQ(stream.getNumChannels(), channels);
+            EXPECT_EQ(stream.readNextChunk(pcm.data(), 128), 128);
+            EXPECT_TRUE(diagnostics.messages().empty());
+            continue;
+        }
+        EXPECT_EQ(stream.getRefusal(), HOggVorbisAudioStream::REFUSAL_CHANNELS);
+        EXPECT_EQ(refusalAlert(stream, diagnostics),
+                  "Caller::load - file 'music/x.ogg' has " + std::to_string(channels) + " channels, not 1 or 2");
+        EXPECT_FALSE(stream.isOpened());
+        EXPECT_EQ(stream.getUncompressedSizeInBytes(), 0);
+        EXPECT_EQ(stream.readNextChunk(pcm.data(), 128), 0) << "nothing scrambled reaches the mixer";
     }
 }
 
@@ -394,13 +444,13 @@ TEST(HOggVorbisAudioStream, AChainWhoseLinksDifferIsRefused)
     };
     const Case cases[] = {
         {"stereo, then mono", OggFixtures::chain({stereo, mono}),
-         "link 1 of the chain has 1 channels at 22050 Hz, link 0 2 channels at 22050 Hz"},
+         "link 1 has 1 channels at 22050 Hz, link 0 2 channels at 22050 Hz"},
         {"mono, then stereo, then mono", OggFixtures::chain({mono, stereo, mono2}),
-         "link 1 of the chain has 2 channels at 22050 Hz, link 0 1 channels at 22050 Hz"},
+         "link 1 has 2 channels at 22050 Hz, link 0 1 channels at 22050 Hz"},
         {"22050 Hz, then 44100 Hz", OggFixtures::chain({stereo, fast}),
-         "link 1 of the chain has 2 channels at 44100 Hz, link 0 2 channels at 22050 Hz"},
+         "link 1 has 2 channels at 44100 Hz, link 0 2 channels at 22050 Hz"},
         {"44100 Hz, then 22050 Hz", OggFixtures::chain({fast, stereo}),
-         "link 1 of the chain has 2 channels at 22050 Hz, link 0 2 channels at 44100 Hz"},
+         "link 1 has 2 channels at 22050 Hz, link 0 2 channels at 44100 Hz"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -408,8 +458,9 @@ TEST(HOggVorbisAudioStream, AChainWhoseLinksDifferIsRefused)
         ASSERT_TRUE(stream.initStreamingAudioSource());
         DiagnosticRecorder diagnostics;
         EXPECT_FALSE(stream.setDataSource(c.file.data(), int(c.file.size()), 16, kRate, 0));
-        EXPECT_EQ(diagnostics.count(std::string("HOggVorbisAudioStream::setDataSource - ") + c.message), 1)
-            << (diagnostics.messages().empty() ? std::string("(none)") : diagnostics.messages().back());
+        EXPECT_EQ(refusalAlert(stream, diagnostics),
+                  std::string("Caller::load - file 'music/x.ogg' is a chain whose links differ in channels or rate: ") +
+                      c.message);
         EXPECT_EQ(stream.getRefusal(), HOggVorbisAudioStream::REFUSAL_MIXED_LINKS);
         EXPECT_FALSE(stream.isOpened());
         std::vector<int16_t> pcm(64);

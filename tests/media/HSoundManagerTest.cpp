@@ -1,7 +1,8 @@
 // The sound manager over an in-memory file system that counts opens and a
 // real mixer in the framework's format: samples load once and stay cached
-// under their names, play on the mixer's voices, and every failure (unknown
-// type, bad file, full cache) leaves nothing cached and nothing leaked.
+// under their names, play on the mixer's voices, a refused sound is
+// remembered as refused, and every failure (unknown type, bad file, full
+// cache) leaves no sample cached and nothing leaked.
 #include "engine/media/HAudioMixerStreamingAudioSource.h"
 #include "engine/media/HAudioSample.h"
 #include "engine/media/HOggVorbisAudioStream.h"
@@ -248,10 +249,51 @@ TEST_F(SoundManagerTest, TheLoaderIsChosenByACaseSensitiveExtensionInTheName)
         }
         EXPECT_EQ(diagnostics.count("...loading sound '" + std::string(c.name) + "'"), 1);
     }
-    // A failed load caches nothing: the next try reads the file again.
-    EXPECT_EQ(sounds.playSoundByName(nullptr, "sound/d.ogg", 0, 255, 0, true), 0);
-    EXPECT_EQ(fs.openCount("sound/d.ogg"), 2);
-    fs.add("sound/missing.wav", wav);
+}
+
+// A sound refused once (not what its name says, missing, of an unknown
+// type) is remembered as refused: a won game asks for its sounds some 80
+// times, and the file is not read and decoded again each time. Unloading
+// the name, or a new session, forgets it.
+TEST_F(SoundManagerTest, ARefusedSoundIsRememberedForTheSession)
+{
+    fs.add("sound/match.ogg", click(4)); // a WAV file under an Ogg name
+    fs.add("sound/odd.mp3", click(4));
+    for (const char* name : {"sound/match.ogg", "sound/missing.wav", "sound/odd.mp3"}) {
+        SCOPED_TRACE(name);
+        DiagnosticRecorder diagnostics;
+        for (int play = 0; play < 81; ++play)
+            EXPECT_EQ(sounds.playSoundByName(nullptr, name, 0, 255, 0, true), 0);
+        EXPECT_FALSE(sounds.preloadAudioSample(name));
+        EXPECT_EQ(sounds.m_findAudioSample(name), nullptr);
+        EXPECT_EQ(diagnostics.count("...loading sound '" + std::string(name) + "'"), 1) << "tried once";
+        EXPECT_LE(diagnostics.messages().size(), 2u) << "its alert once";
+    }
+    EXPECT_EQ(fs.openCount("sound/match.ogg"), 1);
+    EXPECT_EQ(mix(4), std::vector<int16_t>(8, 0));
+
+    // The name is remembered as the cache keeps names: in any letter case.
+    {
+        DiagnosticRecorder diagnostics;
+        EXPECT_EQ(sounds.playSoundByName(nullptr, "SOUND/MATCH.OGG", 0, 255, 0, true), 0);
+        EXPECT_TRUE(diagnostics.messages().empty());
+    }
+
+    // Forgotten when unloaded: the file is read again, and plays once it is
+    // right.
+    fs.add("sound/match.ogg", OggFixtures::vorbis(OggFixtures::tone(2000, 1, kRate, 400), 1, kRate));
+    fs.add("sound/missing.wav", click(4));
+    EXPECT_EQ(sounds.playSoundByName(nullptr, "sound/match.ogg", 0, 255, 0, true), 0);
+    sounds.unloadAudioSample("sound/match.ogg");
+    EXPECT_EQ(sounds.playSoundByName(nullptr, "sound/match.ogg", 0, 255, 0, true), 1);
+    EXPECT_EQ(fs.openCount("sound/match.ogg"), 2);
+    EXPECT_NE(sounds.m_findAudioSample("sound/match.ogg"), nullptr);
+
+    // A new session forgets every refusal.
+    mixer.shutdownStreamingAudioSource();
+    sounds.shutdownSoundManager();
+    mixer.configureStreamingAudioSource(2, 16, kRate);
+    ASSERT_TRUE(sounds.initSoundManager(&fs, &mixer, 2, 16, kRate));
     EXPECT_EQ(sounds.playSoundByName(nullptr, "sound/missing.wav", 0, 255, 0, true), 1);
 }
 

@@ -14,9 +14,9 @@
 // |                                | 8 on backspace), pointer point, modifiers  | G: character, key code (not 1, 2)  |
 // | key release (ET_KEYUP)         | key code, pointer point, modifiers;        | G: key code KC_SPACE (the end of   |
 // |                                | no character, ever                         | the held highlight)                |
-// | button press (ET_KEYDOWN)      | KC_LBUTTON, KC_RBUTTON or KC_MBUTTON, the  | U: key code 1, point, character 0; |
+// | button press (ET_KEYDOWN)      | KC_LBUTTON, KC_RBUTTON or KC_MBUTTON, the  | U: key code, point, character 0;   |
 // |                                | button's point, modifiers; no character    | G: key code 1 or 2, point          |
-// | button release (ET_KEYUP)      | the same                                   | U: key code 1, point               |
+// | button release (ET_KEYUP)      | the same                                   | U: key code, point                 |
 // | mouse move (ET_MOUSEMOVE)      | point; modifiers 0                         | F, U, G: point                     |
 // | wheel                          | nothing: buttons 4 and 5 make no event     | -                                  |
 // | paste (ET_PASTE, Meta+V)       | modifiers                                  | U: the type                        |

@@ -26,14 +26,15 @@ std::string QinvarSession::registryPath() const
     return gameRegistryPath(m_home.path());
 }
 
-bool QinvarSession::start(const std::string& commandLine)
+bool QinvarSession::start(const std::string& commandLine, const std::string& resourceDir)
 {
-    // The program's resource directory: beside the test program's bin/.
-    const std::string resourceDir = buildResourceDir();
+    // The program's resource directory unless one is given: beside the test
+    // program's bin/.
+    const std::string resources = resourceDir.empty() ? buildResourceDir() : resourceDir;
     const std::string tokens = "+set c_soundDriver null +set mv_spriteCursor 0 " + commandLine;
     m_game->getCvarManager()->initCvarManager();
     m_bStarted = true;
-    if (!m_game->m_initPuzzleGame(tokens.c_str(), resourceDir.c_str())) {
+    if (!m_game->m_initPuzzleGame(tokens.c_str(), resources.c_str())) {
         shutdown();
         return false;
     }

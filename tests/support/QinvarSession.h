@@ -39,8 +39,10 @@ public:
 
     // Starts the game as the program's entry does ("+set" tokens of
     // `commandLine` are applied after the session's own: silent sound, system
-    // cursor). False when start-up failed (the game is shut down again).
-    bool start(const std::string& commandLine = "");
+    // cursor), with its resources from `resourceDir` (ending in '/'; the
+    // build's when empty). False when start-up failed (the game is shut down
+    // again).
+    bool start(const std::string& commandLine = "", const std::string& resourceDir = "");
     // Runs the main loop over the script; once the script is used up the
     // source keeps asking to quit, so the loop ends (after a confirmation
     // the quit request answers). Then both halves of shutdown.

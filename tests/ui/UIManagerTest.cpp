@@ -232,6 +232,10 @@ TEST_F(Manager, AControlThatComesBackIsLitExactlyWhenItComesUnderThePointer)
         // A press carries its point without the move that brought it there.
         {"a press elsewhere", {press(60, 60), release(60, 60)}, true, "S=-"},
         {"a press on its place", {move(50, 50), press(7, 7)}, true, "S=l"},
+        // So does a right or middle press: the pointer moved with it.
+        {"a right press elsewhere", {mouse(ET_KEYDOWN, 60, 60, KC_RBUTTON)}, true, "S=-"},
+        {"a right release elsewhere", {mouse(ET_KEYUP, 60, 60, KC_RBUTTON)}, true, "S=-"},
+        {"a middle press on its place", {move(50, 50), mouse(ET_KEYDOWN, 7, 7, KC_MBUTTON)}, true, "S=l"},
         {"disabled meanwhile", {}, false, "S=d"},
     };
     for (const Case& c : cases) {
