@@ -684,21 +684,23 @@ void QVBoard::drawTiles(QVTilePainter& painter, const MvTime& now, const HScreen
             if (d >= kFadeMs)
                 continue;
             const float f = 1.0f - static_cast<float>(d) / static_cast<float>(kFadeMs);
-            painter.m_drawTile(*t, clip, f, f, 1.0f - f);
+            painter.m_drawTile(*t, clip, geo::kLookPlain, f, f, 1.0f - f);
             continue; // a removed tile never gets the outline
         }
 
+        // Each look has a ground of its own: a selection is told from the
+        // lit free tiles and from a hint at a glance. Neither the glow nor
+        // the light falls on the selected tile, nor the light on a hint tile.
         if (t->selected) {
-            // The second pass adds the tile onto itself.
-            painter.m_drawTile(*t, clip, 0.0f, 1.0f, 0.0f);
-            painter.m_drawTile(*t, clip, 1.0f, 1.0f, 1.0f);
+            painter.m_drawTile(*t, clip, geo::kLookSelected, 1.0f, 1.0f, 0.0f);
         } else if (t == hint1 || t == hint2 || t == hint3 || t == hint4) {
-            painter.m_drawTile(*t, clip, 0.0f, 1.0f, 0.0f);
-            painter.m_drawTile(*t, clip, 1.0f, pulse, 1.0f);
+            painter.m_drawTile(*t, clip, geo::kLookPlain, 1.0f, 1.0f, 0.0f);
+            const float glow = kHintGlowFloor + (1.0f - kHintGlowFloor) * pulse;
+            painter.m_drawTile(*t, clip, geo::kLookHinted, 0.0f, glow, 1.0f - glow);
         } else {
-            painter.m_drawTile(*t, clip, 1.0f, 1.0f, 0.0f);
+            painter.m_drawTile(*t, clip, geo::kLookPlain, 1.0f, 1.0f, 0.0f);
             if (showMoves > 0.0f && tileIsFree(t))
-                painter.m_drawTile(*t, clip, 0.0f, 1.0f, showMoves);
+                painter.m_drawTile(*t, clip, geo::kLookLit, 0.0f, showMoves, 1.0f - showMoves);
         }
         if (t == hoverTile)
             painter.m_drawTileOutline(*t, clip, tileIsFree(t));

@@ -39,6 +39,10 @@ public:
     static constexpr int32_t kMaxLayoutCoordinate = 1024;
     // A removed tile fades out over this many milliseconds of game time.
     static constexpr int64_t kFadeMs = 500;
+    // A hint tile shows at least this much of its hinted look, at the low of
+    // its pulse too: never the plain tile nor, while the free tiles are lit,
+    // one of them.
+    static constexpr float kHintGlowFloor = 0.5f;
 
     struct UndoEntry {
         QVTile* first;
@@ -174,10 +178,12 @@ public:
     // Paints the tiles in draw order through the painter (the game), at game
     // time now, touching nothing outside clip. A tile whose rectangle with
     // shadows does not meet clip costs only that test. The selected tile is
-    // drawn brightened, a hint tile (one of the four, null where there is
-    // none) with a glow of strength pulse (0..1), a free tile with the
-    // free-tile highlight when showMoves (0..1) is above 0, a tile removed
-    // less than kFadeMs ago fading out, and the hover tile gets its outline.
+    // drawn in its selected look; a hint tile (one of the four, null where
+    // there is none) glows in its hinted look, faded in over the plain one
+    // by the pulse (0..1) and never less than kHintGlowFloor of it; a free
+    // tile fades into its lit look by showMoves (0..1) when that is above 0;
+    // a tile removed less than kFadeMs ago fades out, and the hover tile gets
+    // its outline.
     void drawTiles(QVTilePainter& painter, const MvTime& now, const HScreenRect& clip, const QVTile* hint1,
                    const QVTile* hint2, const QVTile* hint3, const QVTile* hint4, float pulse, float showMoves) const;
 

@@ -256,7 +256,8 @@ public:
     void m_drawInfo(const HScreenRect& clip);
     void m_drawNumberAtXY(const char* text, int32_t x, int32_t y, bool commas, const HScreenRect& clip);
     MVSprite* m_getSpriteForNumber(char c);
-    void m_drawTile(const QVTile& tile, const HScreenRect& clip, float shadow, float alpha, float tint) override;
+    void m_drawTile(const QVTile& tile, const HScreenRect& clip, geo::TileLook look, float shadow, float alpha,
+                    float tint) override;
     void m_drawTileShadowUp(const QVTile& tile, const HScreenRect& clip, float alpha);
     void m_drawTileShadowRight(const QVTile& tile, const HScreenRect& clip, float alpha);
     void m_drawTileOutline(const QVTile& tile, const HScreenRect& clip, bool free) override;

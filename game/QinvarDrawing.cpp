@@ -22,7 +22,7 @@
 
 namespace {
 
-// The tile-set sheet: one cell of a tile's size per face.
+// The tile-set sheet: one cell of a tile's size per face in each look.
 constexpr int32_t kFaceCount = geo::kTileSheetColumns * geo::kTileSheetRows;
 
 constexpr int kNumberBufferBytes = 128;
@@ -345,7 +345,8 @@ MVSprite* Qinvar::m_getSpriteForNumber(char c)
 
 // --- Tiles -------------------------------------------------------------------
 
-void Qinvar::m_drawTile(const QVTile& tile, const HScreenRect& clip, float shadow, float alpha, float tint)
+void Qinvar::m_drawTile(const QVTile& tile, const HScreenRect& clip, geo::TileLook look, float shadow, float alpha,
+                        float tint)
 {
     HScreenRect area;
     tile.getTileRectWithShadows(&area);
@@ -356,10 +357,9 @@ void Qinvar::m_drawTile(const QVTile& tile, const HScreenRect& clip, float shado
     const MVSprite& sheet = m_aSprites[QVS_TILE_SET];
     HScreenRect dst;
     tile.getTileRect(&dst);
-    if (tile.face >= 0 && tile.face < kFaceCount) {
-        const int32_t left = geo::kTileW * (tile.face % geo::kTileSheetColumns);
-        const int32_t top = geo::kTileH * (tile.face / geo::kTileSheetColumns);
-        HScreenRect src(left, top, left + geo::kTileW, top + geo::kTileH);
+    if (tile.face >= 0 && tile.face < kFaceCount && look >= 0 && look < geo::kTileLookCount) {
+        const geo::Point cell = geo::tileCellAt(tile.face, look);
+        HScreenRect src(cell.x, cell.y, cell.x + geo::kTileW, cell.y + geo::kTileH);
         if (clampInto(&dst, &src, clip)) {
             if (alpha == 1.0f && tint == 0.0f)
                 sheet.drawPartialSpriteAtLocation(&dst, &src);

@@ -36,10 +36,6 @@ constexpr int32_t kHintPenalty = 30;
 constexpr int32_t kUndoPenalty = 60;
 constexpr int32_t kShufflePenalty = 120;
 
-// The free-tile highlight's strength by tile set: the light sets saturate
-// at half of it.
-constexpr float s_akfShowMovesScale[Qinvar::kTileSetCount] = {0.5f, 0.5f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.5f};
-
 const char* const kSoundClick = "sound/qv_click.wav";
 const char* const kSoundUnclick = "sound/qv_unclick.wav";
 const char* const kSoundBlocked = "sound/qv_blocked.ogg";
@@ -689,9 +685,7 @@ bool Qinvar::m_updateBoard()
         } else {
             level = 1.0f;
         }
-        const int32_t tileSet = m_options.tileSet;
-        if (tileSet >= 0 && tileSet < kTileSetCount)
-            level *= s_akfShowMovesScale[tileSet];
+        // How far the free tiles have faded into their lit look.
         m_fShowMovesLevel = level;
         // Exact comparison: during the hold nothing is redrawn.
         if (m_fShowMovesLevel != previous) {

@@ -48,7 +48,28 @@ constexpr int32_t kTileH = 55;
 constexpr int32_t kTileSideEdge = 6;
 constexpr int32_t kTileBottomEdge = 7;
 constexpr int32_t kTileSheetColumns = 13;
-constexpr int32_t kTileSheetRows = 4;
+constexpr int32_t kTileSheetRows = 4; // of faces: 52 cells, one look's block
+
+// A tile-set sheet holds every face in each of the tile's looks, one block of
+// rows per look, in this order: the plain tile; a free tile while the space
+// bar lights the free tiles; the tile the player selected; a tile of the
+// hinted pair at the height of its glow. Each look has its own face ground,
+// the symbols inked alike, so that the looks tell apart on every set.
+enum TileLook : int32_t {
+    kLookPlain = 0,
+    kLookLit = 1,
+    kLookSelected = 2,
+    kLookHinted = 3,
+};
+constexpr int32_t kTileLookCount = 4;
+constexpr int32_t kTileSheetW = kTileW * kTileSheetColumns;
+constexpr int32_t kTileSheetH = kTileH * kTileSheetRows * kTileLookCount;
+// The top-left corner of face's cell (0-51) in the look's block.
+constexpr Point tileCellAt(int32_t face, int32_t look)
+{
+    return {kTileW * (face % kTileSheetColumns), kTileH * (face / kTileSheetColumns + kTileSheetRows * look)};
+}
+
 constexpr Point tileAt(int32_t x, int32_t y, int32_t z)
 {
     return {(33 * x) / 2 + 131 + kTileSideEdge * z, 24 * y + 30 - kTileBottomEdge * z};

@@ -207,9 +207,8 @@ TEST_F(LiveSession, TheSpaceBarLightsTheFreeTilesForAWhileOrForAsLongAsItIsHeld)
 
     // Two free tiles that a click on their faces' middles reaches, far
     // enough apart that neither's drawing reaches the other's face: one is
-    // selected, the other watched. The whole face is looked at: a light
-    // that brightens the tile changes its every pixel that is not black
-    // or white already.
+    // selected, the other watched. The whole face is looked at: the lit
+    // look changes the face's ground.
     std::vector<const QVTile*> free;
     for (int32_t slot = 0; slot < QVBoard::kTileCount; ++slot) {
         const QVTile& t = mirror.board.tiles[slot];

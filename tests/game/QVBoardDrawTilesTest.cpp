@@ -1,6 +1,7 @@
 // The board's drawing walk, seen through a painter that records what it is
-// asked to draw: the order, the clip test, the selected tile, the hint glow,
-// the free-tile highlight, the fading of removed tiles and the hover outline.
+// asked to draw: the order, the clip test, the look of the selected tile,
+// the hint glow, the free-tile highlight, the fading of removed tiles and the
+// hover outline.
 #include "game/QVBoard.h"
 #include "game/QVTilePainter.h"
 #include "tests/support/DealtBoard.h"
@@ -17,20 +18,22 @@ namespace {
 struct PaintCall {
     const QVTile* tile;
     bool outline;
-    float shadow, alpha, tint; // m_drawTile
+    geo::TileLook look;        // m_drawTile
+    float shadow, alpha, tint;
     bool free;                 // m_drawTileOutline
 };
 
 class RecordingPainter : public QVTilePainter {
 public:
-    void m_drawTile(const QVTile& tile, const HScreenRect& clip, float shadow, float alpha, float tint) override
+    void m_drawTile(const QVTile& tile, const HScreenRect& clip, geo::TileLook look, float shadow, float alpha,
+                    float tint) override
     {
-        calls.push_back(PaintCall{&tile, false, shadow, alpha, tint, false});
+        calls.push_back(PaintCall{&tile, false, look, shadow, alpha, tint, false});
         clips.push_back(clip);
     }
     void m_drawTileOutline(const QVTile& tile, const HScreenRect& clip, bool free) override
     {
-        calls.push_back(PaintCall{&tile, true, 0.0f, 0.0f, 0.0f, free});
+        calls.push_back(PaintCall{&tile, true, geo::kLookPlain, 0.0f, 0.0f, 0.0f, free});
         clips.push_back(clip);
     }
     std::vector<PaintCall> of(const QVTile* tile) const
@@ -99,6 +102,7 @@ TEST_F(QVBoardDrawTiles, EveryPresentTileOnceInDrawOrderWithItsShadows)
         SCOPED_TRACE(k);
         EXPECT_EQ(painter.calls[k].tile, t);
         EXPECT_FALSE(painter.calls[k].outline);
+        EXPECT_EQ(painter.calls[k].look, geo::kLookPlain);
         EXPECT_EQ(painter.calls[k].shadow, 1.0f);
         EXPECT_EQ(painter.calls[k].alpha, 1.0f);
         EXPECT_EQ(painter.calls[k].tint, 0.0f);
@@ -173,30 +177,54 @@ TEST_P(QVBoardDrawTilesRoles, EachRoleHasItsPasses)
     for (size_t i = 0; i < calls.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_FALSE(calls[i].outline);
+        EXPECT_EQ(calls[i].look, c.expected[i].look);
         EXPECT_EQ(calls[i].shadow, c.expected[i].shadow);
-        EXPECT_EQ(calls[i].alpha, c.expected[i].alpha);
-        EXPECT_EQ(calls[i].tint, c.expected[i].tint);
+        EXPECT_FLOAT_EQ(calls[i].alpha, c.expected[i].alpha);
+        EXPECT_FLOAT_EQ(calls[i].tint, c.expected[i].tint);
     }
 }
 
-PaintCall pass(float shadow, float alpha, float tint)
+PaintCall pass(geo::TileLook look, float shadow, float alpha, float tint)
 {
-    return PaintCall{nullptr, false, shadow, alpha, tint, false};
+    return PaintCall{nullptr, false, look, shadow, alpha, tint, false};
 }
 
+// The hint's pulse here is 0.25: the glow fades in 0.5 + 0.5 x 0.25 of the
+// hinted look.
 INSTANTIATE_TEST_SUITE_P(
     Roles, QVBoardDrawTilesRoles,
-    testing::Values(RoleCase{"plain_free", false, false, false, 0.0f, {pass(1, 1, 0)}},
-                    RoleCase{"free_highlighted", false, false, false, 0.5f, {pass(1, 1, 0), pass(0, 1, 0.5f)}},
-                    RoleCase{"blocked_not_highlighted", true, false, false, 0.5f, {pass(1, 1, 0)}},
-                    // The selection adds the tile onto itself.
-                    RoleCase{"selected", false, true, false, 0.0f, {pass(0, 1, 0), pass(1, 1, 1)}},
-                    // Neither a glow nor the highlight on a selected tile.
-                    RoleCase{"selected_hint_highlighted", false, true, true, 0.5f, {pass(0, 1, 0), pass(1, 1, 1)}},
-                    // The glow follows the pulse; no highlight on a hint tile.
-                    RoleCase{"hint", false, false, true, 0.0f, {pass(0, 1, 0), pass(1, 0.25f, 1)}},
-                    RoleCase{"hint_highlighted", false, false, true, 0.5f, {pass(0, 1, 0), pass(1, 0.25f, 1)}},
-                    RoleCase{"blocked_hint", true, false, true, 0.5f, {pass(0, 1, 0), pass(1, 0.25f, 1)}}),
+    testing::Values(
+        RoleCase{"plain_free", false, false, false, 0.0f, {pass(geo::kLookPlain, 1, 1, 0)}},
+        RoleCase{"free_highlighted",
+                 false,
+                 false,
+                 false,
+                 0.5f,
+                 {pass(geo::kLookPlain, 1, 1, 0), pass(geo::kLookLit, 0, 0.5f, 0.5f)}},
+        RoleCase{"blocked_not_highlighted", true, false, false, 0.5f, {pass(geo::kLookPlain, 1, 1, 0)}},
+        // The selection is its own look, drawn once.
+        RoleCase{"selected", false, true, false, 0.0f, {pass(geo::kLookSelected, 1, 1, 0)}},
+        // Neither a glow nor the highlight on a selected tile.
+        RoleCase{"selected_hint_highlighted", false, true, true, 0.5f, {pass(geo::kLookSelected, 1, 1, 0)}},
+        // The glow follows the pulse; no highlight on a hint tile.
+        RoleCase{"hint",
+                 false,
+                 false,
+                 true,
+                 0.0f,
+                 {pass(geo::kLookPlain, 1, 1, 0), pass(geo::kLookHinted, 0, 0.625f, 0.375f)}},
+        RoleCase{"hint_highlighted",
+                 false,
+                 false,
+                 true,
+                 0.5f,
+                 {pass(geo::kLookPlain, 1, 1, 0), pass(geo::kLookHinted, 0, 0.625f, 0.375f)}},
+        RoleCase{"blocked_hint",
+                 true,
+                 false,
+                 true,
+                 0.5f,
+                 {pass(geo::kLookPlain, 1, 1, 0), pass(geo::kLookHinted, 0, 0.625f, 0.375f)}}),
     [](const testing::TestParamInfo<RoleCase>& info) { return std::string(info.param.name); });
 
 TEST_F(QVBoardDrawTiles, AnyOfTheFourHintTilesGlows)
@@ -210,7 +238,29 @@ TEST_F(QVBoardDrawTiles, AnyOfTheFourHintTilesGlows)
         SCOPED_TRACE(i);
         const std::vector<PaintCall> calls = painter.of(t[i]);
         ASSERT_EQ(calls.size(), i < 4 ? 2u : 1u);
-        EXPECT_EQ(calls.back().alpha, i < 4 ? 0.75f : 1.0f);
+        EXPECT_EQ(calls.back().look, i < 4 ? geo::kLookHinted : geo::kLookPlain);
+        EXPECT_FLOAT_EQ(calls.back().alpha, i < 4 ? 0.875f : 1.0f);
+    }
+}
+
+// At the low of its pulse a hint tile still shows half of its hinted look;
+// at the height, the hinted look alone.
+TEST_F(QVBoardDrawTiles, TheHintGlowNeverFadesToThePlainTile)
+{
+    struct Case {
+        float pulse, alpha, tint;
+    };
+    for (const Case& c : {Case{0.0f, 0.5f, 0.5f}, Case{0.5f, 0.75f, 0.25f}, Case{1.0f, 1.0f, 0.0f}}) {
+        SCOPED_TRACE(c.pulse);
+        HandBoard h;
+        QVTile* t = h.place(4, 4, 0);
+        painter.calls.clear();
+        draw(h.board, kScreen, t, c.pulse, 1.0f);
+        const std::vector<PaintCall> calls = painter.of(t);
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[1].look, geo::kLookHinted);
+        EXPECT_FLOAT_EQ(calls[1].alpha, c.alpha);
+        EXPECT_FLOAT_EQ(calls[1].tint, c.tint);
     }
 }
 
@@ -240,6 +290,7 @@ TEST_F(QVBoardDrawTiles, RemovedTilesFadeForHalfASecond)
         ASSERT_EQ(painter.calls.size(), c.drawn ? 2u : 0u);
         for (const PaintCall& call : painter.calls) {
             EXPECT_FALSE(call.outline);
+            EXPECT_EQ(call.look, geo::kLookPlain);
             EXPECT_NEAR(call.shadow, c.f, 1e-6);
             EXPECT_NEAR(call.alpha, c.f, 1e-6);
             EXPECT_NEAR(call.tint, 1.0f - c.f, 1e-6);

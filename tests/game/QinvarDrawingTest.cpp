@@ -112,7 +112,7 @@ public:
             paint(static_cast<QVSprite_t>(QVS_DIGIT_0 + d), 12, 20, 255, 255, 255);
         paint(QVS_OUTLINE_GREEN, 33, 48, 0, 255, 0);
         paint(QVS_OUTLINE_RED, 33, 48, 255, 0, 0);
-        paint(QVS_TILE_SET, 507, 220, 80, 120, 160);
+        paint(QVS_TILE_SET, geo::kTileSheetW, geo::kTileSheetH, 80, 120, 160);
         QVTile::s_setShadowSizes(6, 6);
         // Where the buttons' set-up puts the 300 x 60 message: (232, 160).
         const geo::Point noMatch = geo::noMatchAt(300, 60);
@@ -200,7 +200,7 @@ TEST_F(QinvarDrawing, ATileIsCutToTheClipAndItsSourceMovesAlike)
     // (4, 4, 0): tile (197, 126, 236, 181); face 14 is the cell at column 1,
     // row 1 of the sheet: (39, 55, 78, 110).
     QVTile* t = game.place(4, 4, 0, 14);
-    game.m_drawTile(*t, HScreenRect(200, 140, 600, 150), 0.0f, 1.0f, 0.0f);
+    game.m_drawTile(*t, HScreenRect(200, 140, 600, 150), geo::kLookPlain, 0.0f, 1.0f, 0.0f);
     const std::vector<Draw> tiles = game.drawsOf(QVS_TILE_SET);
     ASSERT_EQ(tiles.size(), 1u);
     EXPECT_RECT(tiles[0].dst, HScreenRect(200, 140, 236, 150));
@@ -209,22 +209,43 @@ TEST_F(QinvarDrawing, ATileIsCutToTheClipAndItsSourceMovesAlike)
     EXPECT_TRUE(game.m_screen.guardIntact());
 
     game.clearDraws();
-    game.m_drawTile(*t, kScreen, 0.0f, 1.0f, 0.0f);
+    game.m_drawTile(*t, kScreen, geo::kLookPlain, 0.0f, 1.0f, 0.0f);
     ASSERT_EQ(game.drawsOf(QVS_TILE_SET).size(), 1u);
     EXPECT_RECT(game.drawsOf(QVS_TILE_SET)[0].dst, HScreenRect(197, 126, 236, 181));
     EXPECT_RECT(game.drawsOf(QVS_TILE_SET)[0].src, HScreenRect(39, 55, 78, 110));
+}
+
+// Each look's cells lie a block of four rows (220 pixels) below the one before.
+TEST_F(QinvarDrawing, EachLookTakesTheFaceFromItsOwnBlockOfTheSheet)
+{
+    struct Case {
+        geo::TileLook look;
+        int32_t top;
+    };
+    QVTile* t = game.place(4, 4, 0, 14);
+    for (const Case& c : {Case{geo::kLookLit, 275}, Case{geo::kLookSelected, 495}, Case{geo::kLookHinted, 715}}) {
+        SCOPED_TRACE(c.look);
+        game.clearDraws();
+        game.m_drawTile(*t, HScreenRect(200, 140, 600, 150), c.look, 0.0f, 1.0f, 0.0f);
+        ASSERT_EQ(game.drawsOf(QVS_TILE_SET).size(), 1u);
+        EXPECT_RECT(game.drawsOf(QVS_TILE_SET)[0].src, HScreenRect(42, c.top + 14, 78, c.top + 24));
+    }
+    // A look outside the sheet draws nothing of the tile.
+    game.clearDraws();
+    game.m_drawTile(*t, kScreen, static_cast<geo::TileLook>(geo::kTileLookCount), 0.0f, 1.0f, 0.0f);
+    EXPECT_TRUE(game.drawsOf(QVS_TILE_SET).empty());
 }
 
 TEST_F(QinvarDrawing, ATileMissingTheClipCostsNothingAndAShadowAloneRedrawsAlone)
 {
     QVTile* t = game.place(4, 4, 0);
     // The tile with its shadows spans (197, 120, 242, 181).
-    game.m_drawTile(*t, HScreenRect(0, 0, 196, 480), 1.0f, 1.0f, 0.0f);
-    game.m_drawTile(*t, HScreenRect(243, 0, 640, 480), 1.0f, 1.0f, 0.0f);
+    game.m_drawTile(*t, HScreenRect(0, 0, 196, 480), geo::kLookPlain, 1.0f, 1.0f, 0.0f);
+    game.m_drawTile(*t, HScreenRect(243, 0, 640, 480), geo::kLookPlain, 1.0f, 1.0f, 0.0f);
     EXPECT_TRUE(game.draws().empty());
 
     // Only the strip above the face: the top shadow, nothing of the tile.
-    game.m_drawTile(*t, HScreenRect(210, 118, 220, 125), 1.0f, 1.0f, 0.0f);
+    game.m_drawTile(*t, HScreenRect(210, 118, 220, 125), geo::kLookPlain, 1.0f, 1.0f, 0.0f);
     const std::vector<Draw> all = game.draws();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].slot, QVS_SHADOW_TOP);
@@ -244,15 +265,14 @@ TEST_F(QinvarDrawing, TileBlendStrengthsInPixels)
     };
     const Case cases[] = {
         {"plain", 1.0f, 0.0f, kGround, false, kFacePixel},
-        // The selection's second pass adds the tile onto itself.
-        {"added onto itself", 1.0f, 1.0f, kFacePixel, true, rgb565(20, 60, 31)},
-        {"added onto ground", 1.0f, 1.0f, kGround, true, rgb565(30, 63, 30)},
-        // Fading at half: each side scaled by 127 / 255, rounded down alone.
+        // Fading at half (a removed tile over the table, a look over the
+        // plain tile, the hint's glow at its low): each side scaled by
+        // 127 / 255, rounded down alone.
         {"fading half", 0.5f, 0.5f, kGround, true, rgb565(4 + 9, 14 + 19, 9 + 4)},
-        // A hint glow at a quarter: alpha 63.
-        {"glow quarter", 0.25f, 1.0f, kGround, true, rgb565(2 + 20, 7 + 40, 4 + 10)},
-        // The free-tile highlight at half.
-        {"highlight half", 1.0f, 0.5f, kFacePixel, true, rgb565(10 + 4, 30 + 14, 20 + 9)},
+        // A look a quarter of the way in: 63 of it over 191 of the ground.
+        {"a quarter in", 0.25f, 0.75f, kGround, true, rgb565(2 + 14, 7 + 29, 4 + 7)},
+        // Sums are held to the channel's range.
+        {"added onto ground", 1.0f, 1.0f, kGround, true, rgb565(30, 63, 30)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,7 +280,7 @@ TEST_F(QinvarDrawing, TileBlendStrengthsInPixels)
         g.paintAll();
         QVTile* t = g.place(4, 4, 0);
         g.m_screen.fill(c.ground);
-        g.m_drawTile(*t, kScreen, 0.0f, c.alpha, c.tint);
+        g.m_drawTile(*t, kScreen, geo::kLookPlain, 0.0f, c.alpha, c.tint);
         ASSERT_EQ(g.drawsOf(QVS_TILE_SET).size(), 1u);
         EXPECT_EQ(g.drawsOf(QVS_TILE_SET)[0].blend, c.blend);
         EXPECT_EQ(g.m_screen.pixel(210, 150), c.expected);
@@ -308,7 +328,7 @@ TEST_P(QinvarShadows, StripsAreCutByTheFacesAroundThem)
             n->present = false;
         }
     }
-    game.m_drawTile(*subject, kScreen, 1.0f, 1.0f, 0.0f);
+    game.m_drawTile(*subject, kScreen, geo::kLookPlain, 1.0f, 1.0f, 0.0f);
     const std::vector<Draw> top = game.drawsOf(QVS_SHADOW_TOP);
     const std::vector<Draw> right = game.drawsOf(QVS_SHADOW_RIGHT);
     ASSERT_EQ(top.size(), c.top ? 1u : 0u);
@@ -369,7 +389,7 @@ TEST_F(QinvarDrawing, ShadowStrengthFollowsTheShadowLevel)
         t.x = 4;
         t.y = 4;
         t.face = 14;
-        game.m_drawTile(t, kScreen, c.shadow, 1.0f, 0.0f);
+        game.m_drawTile(t, kScreen, geo::kLookPlain, c.shadow, 1.0f, 0.0f);
         EXPECT_EQ(game.m_screen.pixel(210, 123), c.expected); // top strip
         EXPECT_EQ(game.m_screen.pixel(239, 150), c.expected); // right strip
     }
@@ -777,12 +797,17 @@ TEST_F(QinvarDrawing, TheBoardIsDrawnThroughTheBoardsWalkWithTheGameState)
     game.m_fShowMovesLevel = 0.5f;
     game.m_board.hoverTile = c;
     game.m_drawPuzzleBoard(kScreen, false);
-    // a: plain, then added onto itself; b: plain, then the glow; c: plain,
-    // then the highlight; then c's outline.
+    // In draw order (right to left): c, plain, then its lit look faded in;
+    // b, plain, then its hinted look faded in; a, its selected look; and c's
+    // outline. Faces 1 to 3 lie in the first row of each look's block.
     std::vector<bool> tileBlends;
-    for (const Draw& d : game.drawsOf(QVS_TILE_SET))
+    std::vector<int32_t> rows;
+    for (const Draw& d : game.drawsOf(QVS_TILE_SET)) {
         tileBlends.push_back(d.blend);
-    EXPECT_EQ(tileBlends, (std::vector<bool>{false, true, false, true, false, true}));
+        rows.push_back(d.src.top);
+    }
+    EXPECT_EQ(tileBlends, (std::vector<bool>{false, true, false, true, false}));
+    EXPECT_EQ(rows, (std::vector<int32_t>{0, 220, 0, 3 * 220, 2 * 220}));
     EXPECT_EQ(game.drawsOf(QVS_OUTLINE_GREEN).size(), 1u);
     EXPECT_TRUE(game.drawsOf(QVS_OUTLINE_RED).empty());
 }

@@ -171,19 +171,18 @@ void expectSpriteAt(const MVSprite& sprite, geo::Point at, const char* what)
     expectSpriteAt(sprite, at.x, at.y, what);
 }
 
-// The face's cell in the tile-set sheet.
-HScreenRect cellOf(int32_t face)
+// The face's cell in the tile-set sheet, in one of the tile's looks.
+HScreenRect cellOf(int32_t face, geo::TileLook look = geo::kLookPlain)
 {
-    const int32_t left = geo::kTileW * (face % geo::kTileSheetColumns);
-    const int32_t top = geo::kTileH * (face / geo::kTileSheetColumns);
-    return HScreenRect(left, top, left + geo::kTileW, top + geo::kTileH);
+    const geo::Point at = geo::tileCellAt(face, look);
+    return HScreenRect(at.x, at.y, at.x + geo::kTileW, at.y + geo::kTileH);
 }
 
 // The face part of the face's cell: the cell less its left edge and bottom
 // edge, which the tiles around may cover.
-HScreenRect faceOfCell(int32_t face)
+HScreenRect faceOfCell(int32_t face, geo::TileLook look = geo::kLookPlain)
 {
-    HScreenRect r = cellOf(face);
+    HScreenRect r = cellOf(face, look);
     r.left += geo::kTileSideEdge;
     r.bottom -= geo::kTileBottomEdge;
     return r;
@@ -221,14 +220,16 @@ protected:
         return bad;
     }
 
-    // The tile's face shows its cell, each sheet pixel made into what
-    // `expected` says (the cell is painted: most of the face is compared).
-    void expectFace(const QVTile* t, const Expectation& expected, const char* what)
+    // The tile's face shows its cell in the look, each sheet pixel made into
+    // what `expected` says (the cell is painted: most of the face is
+    // compared).
+    void expectFace(const QVTile* t, const Expectation& expected, const char* what,
+                    geo::TileLook look = geo::kLookPlain)
     {
         HScreenRect r;
         t->getFaceRect(&r);
         int compared = 0;
-        EXPECT_EQ(mismatches(sprite(QVS_TILE_SET), faceOfCell(t->face), r.left, r.top, expected, &compared), 0)
+        EXPECT_EQ(mismatches(sprite(QVS_TILE_SET), faceOfCell(t->face, look), r.left, r.top, expected, &compared), 0)
             << what << " at " << t->x << "," << t->y << "," << t->z;
         EXPECT_GT(compared, 1000) << what << " at " << t->x << "," << t->y << "," << t->z;
     }
@@ -479,25 +480,20 @@ TEST_F(QinvarScreens, SelectionHintHighlightAndHoverOutlines)
     QVTile* lone = g.place(20, 14, 0, 16);
     ASSERT_FALSE(g.getBoard()->tileIsFree(middle));
     ASSERT_TRUE(g.getBoard()->tileIsFree(lone));
-    const auto doubled = [&](uint16_t p, uint16_t, uint16_t) {
-        const int32_t c[3] = {2 * format.channel(p, 0), 2 * format.channel(p, 1), 2 * format.channel(p, 2)};
-        return format.pack(c);
-    };
 
-    // The selected tile: its face added onto itself.
+    // The selected tile shows its selected look.
     selected->selected = true;
     g.m_board.selectedTile = selected;
     g.m_board.hoverTile = middle;
     // The glow at its height: 180 ms into its 720 ms period of the game
-    // clock, where it adds the whole face onto itself, as the selection does.
+    // clock, where the hinted look shows whole.
     g.m_apHintTiles[0] = hinted;
     g.setGameClock(MvTime::s_fromTime64(1700000000180ull));
     g.m_hintTime = MvTime::s_fromTime64(1700000000000ull);
     drawScreen();
     save("selected_hint_hover_blocked");
-    expectFace(selected, doubled, "selected");
-    const auto& glowing = doubled;
-    expectFace(hinted, glowing, "hint");
+    expectFace(selected, same, "selected", geo::kLookSelected);
+    expectFace(hinted, same, "hint", geo::kLookHinted);
     // The red outline on the blocked tile, within its face.
     HScreenRect face;
     middle->getFaceRect(&face);
@@ -505,7 +501,7 @@ TEST_F(QinvarScreens, SelectionHintHighlightAndHoverOutlines)
     expectFace(lone, same, "plain");
 
     // The green outline on a free tile; the free-tile highlight on the free
-    // tiles only.
+    // tiles only, half way into their lit look.
     g.m_board.hoverTile = lone;
     g.m_apHintTiles[0] = nullptr;
     g.m_fShowMovesLevel = 0.5f;
@@ -513,37 +509,105 @@ TEST_F(QinvarScreens, SelectionHintHighlightAndHoverOutlines)
     save("highlight_hover_free");
     lone->getFaceRect(&face);
     expectSpriteAt(sprite(QVS_OUTLINE_GREEN), face.left, face.top, "green outline");
-    const auto highlighted = [&](uint16_t p, uint16_t, uint16_t) {
-        int32_t c[3];
-        for (int i = 0; i < 3; ++i)
-            c[i] = format.channel(p, i) + format.channel(p, i) * 127 / 255;
-        return format.pack(c);
+    // Each side scaled by 127 / 255, rounded down alone; the plain pixel lies
+    // the lit block's height above the lit one.
+    const int32_t block = geo::kTileH * geo::kTileSheetRows;
+    const auto halfLit = [&](const QVTile* t) {
+        HScreenRect r;
+        t->getFaceRect(&r);
+        const HScreenRect lit = faceOfCell(t->face, geo::kLookLit);
+        return [=](uint16_t p, uint16_t x, uint16_t y) {
+            const uint16_t plain = spritePixel(sprite(QVS_TILE_SET), lit.left + x - r.left, lit.top + y - r.top - block).value;
+            int32_t c[3];
+            for (int i = 0; i < 3; ++i)
+                c[i] = format.channel(p, i) * 127 / 255 + format.channel(plain, i) * 127 / 255;
+            return format.pack(c);
+        };
     };
     for (const QVTile* t : {left, right, hinted})
-        expectFace(t, highlighted, "highlighted");
+        expectFace(t, halfLit(t), "highlighted", geo::kLookLit);
     expectFace(middle, same, "blocked, not highlighted");
-    expectFace(selected, doubled, "selected, not highlighted");
+    expectFace(selected, same, "selected, not highlighted", geo::kLookSelected);
 }
 
-// CIE L* (0 to 100) of an sRGB colour of 8-bit channels (D65 white).
-double lightness(uint32_t rgb)
+// CIE L*a*b* of an sRGB colour of 8-bit channels (D65 white).
+struct Lab {
+    double l, a, b;
+};
+
+Lab labOf(uint32_t rgb)
 {
     const auto linear = [](uint32_t c8) {
         const double c = static_cast<double>(c8) / 255.0;
         return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
     };
-    const double y = 0.2126 * linear(rgb >> 16 & 0xff) + 0.7152 * linear(rgb >> 8 & 0xff) + 0.0722 * linear(rgb & 0xff);
-    const double f = y > 216.0 / 24389.0 ? std::cbrt(y) : (24389.0 / 27.0 * y + 16.0) / 116.0;
-    return 116.0 * f - 16.0;
+    const double r = linear(rgb >> 16 & 0xff);
+    const double g = linear(rgb >> 8 & 0xff);
+    const double b = linear(rgb & 0xff);
+    const auto f = [](double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0; };
+    const double fx = f((0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047);
+    const double fy = f(0.2126 * r + 0.7152 * g + 0.0722 * b);
+    const double fz = f((0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883);
+    return Lab{116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz)};
 }
 
-// The selected tile is told from the others by its second pass, which adds
-// the tile onto itself: on every tile set that must lighten it plainly. Each
-// face the deal uses is drawn alone by the game, as it lies and selected,
-// and every pixel of its cell that the tile covers (the face, its symbol
-// and its sides) is read back off the screen; the median lightening over
-// the set's pixels is at least 20 in L*.
-TEST_F(QinvarScreens, TheSelectedTileLightensPlainlyOnEveryTileSet)
+// The CIE 1976 colour difference: about 2 is the least a person notices, 10
+// and more is another shade, 25 and more another colour at a glance.
+double colourDistance(uint32_t p, uint32_t q)
+{
+    const Lab x = labOf(p);
+    const Lab y = labOf(q);
+    return std::sqrt((x.l - y.l) * (x.l - y.l) + (x.a - y.a) * (x.a - y.a) + (x.b - y.b) * (x.b - y.b));
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// How the tiles of one face look on one tile set, read off the screen as the
+// game draws them: with a tile selected and the space bar held (the free
+// tiles lit), a hinted tile at the height and at the low of its glow, the
+// same tiles with nothing lit, and the pointer's frame over each.
+enum Seen {
+    kSeenPlain,         // a free tile, nothing lit
+    kSeenLit,           // the same tile while the space bar is held
+    kSeenSelected,      // the selected tile, the space bar held
+    kSeenSelectedAlone, // the selected tile, nothing lit
+    kSeenHinted,        // a hint tile at the height of its glow, the space bar held
+    kSeenHintedLow,     // the same at the low of its glow
+    kSeenCount,
+};
+
+// The pixels of a face's cell that a tile shows whatever lies around it.
+std::vector<HScreenPoint> facePixels(const MVSprite& sheet, int32_t face)
+{
+    std::vector<HScreenPoint> points;
+    const HScreenRect r = faceOfCell(face);
+    const HScreenRect cell = cellOf(face);
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        for (int32_t x = r.left; x < r.right; ++x) {
+            if (spritePixel(sheet, x, y).alpha == 255)
+                points.push_back(HScreenPoint{x - cell.left, y - cell.top});
+        }
+    }
+    return points;
+}
+
+// With a tile selected and the space bar held, the selected tile stands
+// apart from the free tiles lit around it at a glance, on every tile set; a
+// hint tile stands apart from both, at the height of its glow and at its low;
+// and the lit, selected and hinted tiles stand apart from a plain one. Each
+// face the deal uses is drawn by the game in each way, three lone tiles of
+// the face side by side; the space bar is pressed and held through the game's
+// own input, so the free tiles are lit as far as the game lights them on that
+// set. Over every pixel of the faces of a set, the median colour difference
+// between two ways of seeing the same pixel must reach the table's figure.
+// The pointer's frame stays plain on the selected, lit and hinted tiles too.
+TEST_F(QinvarScreens, TheSelectionAndTheHintStandApartFromTheLitFreeTilesOnEveryTileSet)
 {
     ScreenGame& g = game();
     ASSERT_TRUE(g.deal(5));
@@ -552,44 +616,129 @@ TEST_F(QinvarScreens, TheSelectedTileLightensPlainlyOnEveryTileSet)
         faces.insert(t.face);
     ASSERT_EQ(faces.size(), 42u) << "34 kinds of four and eight flowers and seasons";
 
-    for (int32_t set = 0; set < Qinvar::kTileSetCount; ++set) {
-        SCOPED_TRACE("tile set " + std::to_string(set + 1));
-        g.m_options.tileSet = set;
-        std::vector<double> lightening;
-        for (int32_t face : faces) {
-            g.clearBoard(); // loads the set
-            QVTile* t = g.place(12, 8, 0, face);
-            HScreenRect cell;
-            t->getTileRect(&cell);
-            HScreenRect area;
-            t->getTileRectWithShadows(&area);
-            const auto drawn = [&] {
-                g.m_drawPuzzleBoard(area, false);
-                g.getDisplayDevice()->updateScreen();
-                std::vector<uint32_t> pixels;
-                const HScreenRect src = cellOf(face);
-                for (int32_t y = 0; y < geo::kTileH; ++y) {
-                    for (int32_t x = 0; x < geo::kTileW; ++x) {
-                        if (spritePixel(sprite(QVS_TILE_SET), src.left + x, src.top + y).alpha == 255)
-                            pixels.push_back(session.rgbAt(cell.left + x, cell.top + y));
+    struct Apart {
+        const char* name;
+        Seen one, other;
+        double least; // the median colour difference, at least
+    };
+    const Apart aparts[] = {
+        {"selected_lit", kSeenSelected, kSeenLit, 35.0},
+        {"selected_plain", kSeenSelectedAlone, kSeenPlain, 30.0},
+        {"hinted_lit", kSeenHinted, kSeenLit, 25.0},
+        {"hinted_selected", kSeenHinted, kSeenSelected, 30.0},
+        {"hinted_low_lit", kSeenHintedLow, kSeenLit, 15.0},
+        {"hinted_low_selected", kSeenHintedLow, kSeenSelected, 30.0},
+        {"lit_plain", kSeenLit, kSeenPlain, 8.0},
+    };
+    // The pointer's green frame over a selected, lit or hinted tile: its
+    // solid pixels differ from the tile's own by at least this.
+    const char* const framedNames[3] = {"frame_on_selected", "frame_on_lit", "frame_on_hinted"};
+    const Seen framed[3] = {kSeenSelected, kSeenLit, kSeenHinted};
+    constexpr double kFrameLeast = 40.0;
+
+    const uint64_t t = kClock + 1000;
+    // The space bar held from t: at t + 600 the free tiles are lit as far as
+    // they go; each set is looked at before the next tick, the next set
+    // chosen after (the tick after it lights the free tiles for that set).
+    session.script().batch({InputEvents::s_keyDown(t, KC_SPACE, ' ')});
+    for (int32_t set = 0; set <= Qinvar::kTileSetCount; ++set) {
+        const std::vector<HEvent> tick = {InputEvents::s_timestamp(t + 600 + 100 * static_cast<uint64_t>(set))};
+        if (set == 0) {
+            session.script().batch(tick);
+            continue;
+        }
+        session.script().batch(tick, [&, set] {
+            const int32_t shown = set - 1;
+            SCOPED_TRACE("tile set " + std::to_string(shown + 1));
+            ASSERT_EQ(g.m_options.tileSet, shown);
+            const float held = g.m_fShowMovesLevel;
+            EXPECT_GT(held, 0.0f) << "the space bar lights the free tiles";
+            std::vector<double> differences[sizeof(aparts) / sizeof(aparts[0])];
+            std::vector<double> frames[3];
+            for (int32_t face : faces) {
+                g.clearBoard();
+                g.m_fShowMovesLevel = held;
+                QVTile* selected = g.place(2, 2, 0, face);
+                QVTile* lit = g.place(10, 2, 0, face);
+                QVTile* hinted = g.place(18, 2, 0, face);
+                selected->selected = true;
+                g.m_board.selectedTile = selected;
+                g.m_apHintTiles[0] = hinted;
+                HScreenRect area;
+                selected->getTileRectWithShadows(&area);
+                HScreenRect last;
+                hinted->getTileRectWithShadows(&last);
+                area.right = last.right;
+                const std::vector<HScreenPoint> points = facePixels(sprite(QVS_TILE_SET), face);
+                ASSERT_GT(points.size(), 1000u) << "face " << face;
+                // The glow's height is 180 ms into its 720 ms period, its low 540 ms.
+                const auto draw = [&](float level, uint64_t glowMs, QVTile* hover) {
+                    g.m_fShowMovesLevel = level;
+                    g.m_hintTime = MvTime::s_fromTime64(g.getGameClock().getTime64() - glowMs);
+                    g.m_board.hoverTile = hover;
+                    g.m_drawPuzzleBoard(area, false);
+                    g.getDisplayDevice()->updateScreen();
+                };
+                const auto read = [&](const QVTile* tile) {
+                    HScreenRect r;
+                    tile->getTileRect(&r);
+                    std::vector<uint32_t> pixels;
+                    for (const HScreenPoint& p : points)
+                        pixels.push_back(session.rgbAt(r.left + p.x, r.top + p.y));
+                    return pixels;
+                };
+                std::vector<uint32_t> seen[kSeenCount];
+                draw(held, 180, nullptr);
+                seen[kSeenLit] = read(lit);
+                seen[kSeenSelected] = read(selected);
+                seen[kSeenHinted] = read(hinted);
+                draw(held, 540, nullptr);
+                seen[kSeenHintedLow] = read(hinted);
+                draw(0.0f, 180, nullptr);
+                seen[kSeenPlain] = read(lit);
+                seen[kSeenSelectedAlone] = read(selected);
+                for (size_t k = 0; k < sizeof(aparts) / sizeof(aparts[0]); ++k) {
+                    for (size_t i = 0; i < points.size(); ++i)
+                        differences[k].push_back(colourDistance(seen[aparts[k].one][i], seen[aparts[k].other][i]));
+                }
+                // The frame's solid pixels, with it and without.
+                std::vector<int32_t> indexOf(static_cast<size_t>(geo::kTileW * geo::kTileH), -1);
+                for (size_t i = 0; i < points.size(); ++i)
+                    indexOf[static_cast<size_t>(points[i].y * geo::kTileW + points[i].x)] = static_cast<int32_t>(i);
+                QVTile* const under[3] = {selected, lit, hinted};
+                for (int k = 0; k < 3; ++k) {
+                    draw(held, 180, under[k]);
+                    HScreenRect r;
+                    under[k]->getFaceRect(&r);
+                    for (int32_t y = 0; y < r.height(); ++y) {
+                        for (int32_t x = 0; x < r.width(); ++x) {
+                            const int32_t i = indexOf[static_cast<size_t>(y * geo::kTileW + x + geo::kTileSideEdge)];
+                            if (i < 0 || spritePixel(sprite(QVS_OUTLINE_GREEN), x, y).alpha < 240)
+                                continue;
+                            frames[k].push_back(colourDistance(session.rgbAt(r.left + x, r.top + y),
+                                                               seen[framed[k]][static_cast<size_t>(i)]));
+                        }
                     }
                 }
-                return pixels;
-            };
-            const std::vector<uint32_t> plain = drawn();
-            t->selected = true;
-            g.m_board.selectedTile = t;
-            const std::vector<uint32_t> selected = drawn();
-            ASSERT_EQ(plain.size(), selected.size());
-            ASSERT_GT(plain.size(), 1000u) << "face " << face;
-            for (size_t i = 0; i < plain.size(); ++i)
-                lightening.push_back(lightness(selected[i]) - lightness(plain[i]));
-        }
-        std::nth_element(lightening.begin(), lightening.begin() + lightening.size() / 2, lightening.end());
-        const double median = lightening[lightening.size() / 2];
-        RecordProperty("tileset_" + std::to_string(set + 1) + "_median_lightening", std::to_string(median));
-        EXPECT_GE(median, 20.0) << "the median lightening in L* of " << lightening.size() << " pixels";
+            }
+            for (size_t k = 0; k < sizeof(aparts) / sizeof(aparts[0]); ++k) {
+                const double m = median(differences[k]);
+                RecordProperty("tileset_" + std::to_string(shown + 1) + "_" + aparts[k].name, std::to_string(m));
+                EXPECT_GE(m, aparts[k].least) << aparts[k].name << ": the median colour difference of "
+                                              << differences[k].size() << " pixels";
+            }
+            for (int k = 0; k < 3; ++k) {
+                const double m = median(frames[k]);
+                RecordProperty("tileset_" + std::to_string(shown + 1) + "_" + framedNames[k], std::to_string(m));
+                EXPECT_GE(m, kFrameLeast) << framedNames[k];
+            }
+            g.m_board.hoverTile = nullptr;
+            g.m_options.tileSet = set < Qinvar::kTileSetCount ? set : shown;
+        });
     }
+    g.m_options.tileSet = 0;
+    session.run();
+    EXPECT_TRUE(session.script().everyCheckRan());
 }
 
 TEST_F(QinvarScreens, APairFadesOutOverHalfASecond)

@@ -100,7 +100,7 @@ bool freeTileRedrawn(PlayTestGame& g)
     return false;
 }
 
-TEST_F(QinvarTimersTest, TheHighlightRisesHoldsAndFallsAtHalfStrengthOnTileSetZero)
+TEST_F(QinvarTimersTest, TheHighlightRisesHoldsAndFalls)
 {
     const uint64_t t0 = startUsualGame();
     ASSERT_NE(t0, 0u);
@@ -116,7 +116,6 @@ TEST_F(QinvarTimersTest, TheHighlightRisesHoldsAndFallsAtHalfStrengthOnTileSetZe
         uint64_t at;
         float level;
     };
-    // The level before the tile set's scale, then halved.
     const Step steps[] = {
         {250, 0.5f}, {499, 0.998f}, {500, 1.0f}, {3999, 1.0f},
         {4000, 1.0f}, {4250, 0.5f}, {4500, 0.0f},
@@ -124,7 +123,7 @@ TEST_F(QinvarTimersTest, TheHighlightRisesHoldsAndFallsAtHalfStrengthOnTileSetZe
     for (const Step& step : steps) {
         at({tick(s + step.at)}, [&] { game().takeDrawn(); });
         check([this, step] {
-            EXPECT_FLOAT_EQ(game().getShowMovesLevel(), 0.5f * step.level) << step.at << " ms";
+            EXPECT_FLOAT_EQ(game().getShowMovesLevel(), step.level) << step.at << " ms";
             EXPECT_EQ(game().showMovesStart().getTime64() != 0, true) << step.at << " ms";
         });
     }
@@ -161,7 +160,7 @@ TEST_F(QinvarTimersTest, HoldingSpaceHoldsTheHighlightAndReleasingLateEndsItAtOn
     at({space(s)});
     at({tick(s + 5000), space(s + 5500)});
     check([&] {
-        EXPECT_EQ(game().getShowMovesLevel(), 0.5f);
+        EXPECT_EQ(game().getShowMovesLevel(), 1.0f);
         EXPECT_TRUE(game().showMovesKeyHeld());
         EXPECT_EQ(game().showMovesStart().getTime64(), s) << "key repeat starts nothing";
     });
@@ -170,8 +169,8 @@ TEST_F(QinvarTimersTest, HoldingSpaceHoldsTheHighlightAndReleasingLateEndsItAtOn
         EXPECT_EQ(game().getShowMovesLevel(), 0.0f) << "no fall after 6 s";
         EXPECT_EQ(game().showMovesStart().getTime64(), 0u);
     });
-    // Tile set 2 reaches full strength.
-    check([&] { game().getOptions()->tileSet = 2; });
+    // Every tile set's lit look is whole at the top of the rise.
+    check([&] { game().getOptions()->tileSet = 8; });
     at({space(s + 7000), spaceUp(s + 7010)});
     at({tick(s + 7000 + 600)});
     check([&] {

@@ -318,10 +318,11 @@ TEST_F(ArchiveTest, ConfigNamesThePartnerOnItsSecondLine)
     EXPECT_EQ(address.find_first_of(" \t"), std::string::npos);
 }
 
-// In every used cell the face fills x 6-39, y 0-48 and the tile's edge shows
-// 6 px left of it and 7 px below it, so the two corners the edge leaves out
-// stay clear; unused cells are empty. The game copies tiles through a mask of
-// fully opaque pixels, so no pixel is half transparent.
+// Each of the tile's looks has its block of 13 x 4 cells, one under the
+// other. In every used cell the face fills x 6-39, y 0-48 and the tile's edge
+// shows 6 px left of it and 7 px below it, so the two corners the edge leaves
+// out stay clear; unused cells are empty. The game copies tiles through a
+// mask of fully opaque pixels, so no pixel is half transparent.
 TEST_F(ArchiveTest, TileSheetsHaveTheBoardsCellGeometry)
 {
     const char* const sheets[] = {"art/tileset_1.tga", "art/tileset_2.tga", "art/tileset_tovani.tga",
@@ -331,27 +332,30 @@ TEST_F(ArchiveTest, TileSheetsHaveTheBoardsCellGeometry)
         SCOPED_TRACE(name);
         const TgaImage img = tga(name);
         ASSERT_EQ(img.width(), geo::kTileW * geo::kTileSheetColumns);
+        ASSERT_EQ(img.height(), geo::kTileH * geo::kTileSheetRows * geo::kTileLookCount);
         for (int32_t y = 0; y < img.height(); ++y) {
             for (int32_t x = 0; x < img.width(); ++x)
                 ASSERT_TRUE(img.at(x, y).a == 0 || img.at(x, y).a == 255) << x << "," << y;
         }
-        for (int32_t face = 0; face < geo::kTileSheetColumns * geo::kTileSheetRows; ++face) {
-            const int32_t row = face / 13;
-            const int32_t col = face % 13;
-            const int32_t x0 = col * geo::kTileW;
-            const int32_t y0 = row * geo::kTileH;
-            const bool used = col <= 8 ? (row <= 2 || col <= 6) : row >= 2;
-            SCOPED_TRACE("face " + std::to_string(face));
-            if (!used) {
-                EXPECT_TRUE(img.clear(x0, y0, geo::kTileW, geo::kTileH));
-                continue;
+        for (int32_t look = 0; look < geo::kTileLookCount; ++look) {
+            for (int32_t face = 0; face < geo::kTileSheetColumns * geo::kTileSheetRows; ++face) {
+                const int32_t row = face / 13;
+                const int32_t col = face % 13;
+                const int32_t x0 = col * geo::kTileW;
+                const int32_t y0 = (row + 4 * look) * geo::kTileH;
+                const bool used = col <= 8 ? (row <= 2 || col <= 6) : row >= 2;
+                SCOPED_TRACE("look " + std::to_string(look) + ", face " + std::to_string(face));
+                if (!used) {
+                    EXPECT_TRUE(img.clear(x0, y0, geo::kTileW, geo::kTileH));
+                    continue;
+                }
+                EXPECT_TRUE(img.clear(x0, y0, 4, 4)) << "above the left edge";
+                EXPECT_TRUE(img.clear(x0 + 35, y0 + 51, 4, 4)) << "right of the bottom edge";
+                EXPECT_EQ(img.at(x0 + 22, y0 + 24).a, 255) << "face";
+                EXPECT_EQ(img.at(x0 + 38, y0 + 10).a, 255) << "face's right side";
+                EXPECT_EQ(img.at(x0 + 2, y0 + 30).a, 255) << "left edge";
+                EXPECT_EQ(img.at(x0 + 20, y0 + 53).a, 255) << "bottom edge";
             }
-            EXPECT_TRUE(img.clear(x0, y0, 4, 4)) << "above the left edge";
-            EXPECT_TRUE(img.clear(x0 + 35, y0 + 51, 4, 4)) << "right of the bottom edge";
-            EXPECT_EQ(img.at(x0 + 22, y0 + 24).a, 255) << "face";
-            EXPECT_EQ(img.at(x0 + 38, y0 + 10).a, 255) << "face's right side";
-            EXPECT_EQ(img.at(x0 + 2, y0 + 30).a, 255) << "left edge";
-            EXPECT_EQ(img.at(x0 + 20, y0 + 53).a, 255) << "bottom edge";
         }
     }
 }

@@ -329,8 +329,8 @@ Image rulesPlay(int32_t w, int32_t h)
     mark(cr, bx + 33 + 12, marks, false);
 
     paragraph(cr, Typeface::Sans, kBody,
-              "Click a tile again, or click the right button, to put it down. The game ends when the table is clear "
-              "or no free pair is left.",
+              "Click a tile again, or click the right button, to put it down. When no free pair is left, a dialog "
+              "offers Shuffle (mix the tiles left), Undo (take back the last pair) or End game.",
               x, marks + 24, full, 17, kCream);
     pageNumber(cr, w, h, 1);
     return canvas.toImage(AlphaMode::Opaque);

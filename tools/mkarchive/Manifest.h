@@ -68,15 +68,15 @@ inline constexpr ManifestEntry kManifest[] = {
     tga("art/outline_red.tga", 33, 48, A),
 
     // --- Tile sets, in the order of the tile-set option (0-8).
-    tga("art/tileset_1.tga", 507, 220, A),
-    tga("art/tileset_2.tga", 507, 220, A),
-    tga("art/tileset_tovani.tga", 507, 220, A),
-    tga("art/tileset_3.tga", 507, 220, A),
-    tga("art/tileset_4.tga", 507, 220, A),
-    tga("art/tileset_5.tga", 507, 220, A),
-    tga("art/tileset_6.tga", 507, 220, A),
-    tga("art/tileset_7.tga", 507, 220, A),
-    tga("art/tileset_8.tga", 507, 220, A),
+    tga("art/tileset_1.tga", 507, 880, A),
+    tga("art/tileset_2.tga", 507, 880, A),
+    tga("art/tileset_tovani.tga", 507, 880, A),
+    tga("art/tileset_3.tga", 507, 880, A),
+    tga("art/tileset_4.tga", 507, 880, A),
+    tga("art/tileset_5.tga", 507, 880, A),
+    tga("art/tileset_6.tga", 507, 880, A),
+    tga("art/tileset_7.tga", 507, 880, A),
+    tga("art/tileset_8.tga", 507, 880, A),
 
     // --- Layouts, in the order of the layout option (0-17).
     layout("layouts/classic.qvl"),

@@ -88,11 +88,37 @@ void surfaceTexture(cairo_t* cr, const TileStyle& s, int32_t set, int32_t face)
     }
 }
 
+// The set's style with the face's ground of the look.
+TileStyle styleInLook(int32_t set, int32_t look)
+{
+    TileStyle s = kTileStyles[set];
+    const FaceGround* ground = nullptr;
+    switch (look) {
+    case geo::kLookLit:
+        ground = &s.lit;
+        break;
+    case geo::kLookSelected:
+        ground = &s.selected;
+        break;
+    case geo::kLookHinted:
+        ground = &s.hinted;
+        break;
+    default:
+        break;
+    }
+    if (ground != nullptr) {
+        s.faceTop = ground->top;
+        s.faceBottom = ground->bottom;
+        s.faceLine = ground->line;
+    }
+    return s;
+}
+
 } // namespace
 
-void paintTileCell(cairo_t* cr, int32_t set, int32_t face)
+void paintTileCell(cairo_t* cr, int32_t set, int32_t face, int32_t look)
 {
-    const TileStyle& s = kTileStyles[set];
+    const TileStyle s = styleInLook(set, look);
     const double w = kFaceWidth;
     const double h = kFaceHeight;
 
@@ -168,21 +194,23 @@ void paintTileCell(cairo_t* cr, int32_t set, int32_t face)
     cairo_restore(cr);
 }
 
-Image drawTile(int32_t set, int32_t face)
+Image drawTile(int32_t set, int32_t face, int32_t look)
 {
     Canvas canvas(geo::kTileW, geo::kTileH);
-    paintTileCell(canvas.cr(), set, face);
+    paintTileCell(canvas.cr(), set, face, look);
     return canvas.toImage(AlphaMode::Binary);
 }
 
 Image drawTileSheet(int32_t set)
 {
-    Image sheet(geo::kTileW * geo::kTileSheetColumns, geo::kTileH * geo::kTileSheetRows);
-    for (int32_t face = 0; face < geo::kTileSheetColumns * geo::kTileSheetRows; ++face) {
-        if (!faceIsUsed(face))
-            continue;
-        sheet.paste(drawTile(set, face), geo::kTileW * (face % geo::kTileSheetColumns),
-                    geo::kTileH * (face / geo::kTileSheetColumns));
+    Image sheet(geo::kTileSheetW, geo::kTileSheetH);
+    for (int32_t look = 0; look < geo::kTileLookCount; ++look) {
+        for (int32_t face = 0; face < geo::kTileSheetColumns * geo::kTileSheetRows; ++face) {
+            if (!faceIsUsed(face))
+                continue;
+            const geo::Point at = geo::tileCellAt(face, look);
+            sheet.paste(drawTile(set, face, look), at.x, at.y);
+        }
     }
     return sheet;
 }
