@@ -23,6 +23,9 @@ namespace {
 constexpr uint32_t kFirstSeed = 5001;
 constexpr int32_t kDeals = 40;
 constexpr int32_t kBudget = 20000;
+// The sample's plays per deal of the players that never look ahead (not
+// held to a figure here).
+constexpr int32_t kCarelessPlays = 0;
 
 class LayoutFairnessTest : public testing::TestWithParam<int32_t> {};
 
@@ -31,7 +34,7 @@ TEST_P(LayoutFairnessTest, DealsAreUsuallyClearedAndSeldomDead)
     ArchiveBoard archive;
     ASSERT_TRUE(archive.ok()) << ArchiveBoard::s_archivePath();
     const char* name = QVBoard::s_akpLayouts[GetParam()];
-    const LayoutFairness::Tally t = LayoutFairness::s_measure(archive, GetParam(), kFirstSeed, kDeals, kBudget);
+    const LayoutFairness::Tally t = LayoutFairness::s_measure(archive, GetParam(), kFirstSeed, kDeals, kBudget, kCarelessPlays);
     EXPECT_LE(t.unwinnable * 100, 5 * t.deals) << name << ": " << t.unwinnable << " of " << t.deals
                                                 << " deals cannot be cleared";
     EXPECT_GE(t.cleared * 100, 80 * t.deals) << name << ": only " << t.cleared << " of " << t.deals
@@ -41,9 +44,7 @@ TEST_P(LayoutFairnessTest, DealsAreUsuallyClearedAndSeldomDead)
 
 std::string layoutName(const testing::TestParamInfo<int32_t>& info)
 {
-    std::string s = QVBoard::s_akpLayouts[info.param];
-    s = s.substr(s.find('/') + 1);
-    return s.substr(0, s.find('.'));
+    return ArchiveBoard::s_layoutName(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Archive, LayoutFairnessTest, testing::Range(0, QVBoard::kLayoutCount), layoutName);
