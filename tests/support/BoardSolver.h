@@ -3,7 +3,8 @@
 // free pairs a player can click (both tiles hit at the middle of their
 // faces), ranked by how much they uncover, a depth-first search for a way
 // to clear the whole board (which also tells a deal proven dead from one it
-// could not decide), and one for a way to run out of moves.
+// could not decide), and one for a way to run out of moves; and, to measure
+// how much a layout asks of a player, two players who never look ahead.
 //
 // It takes the board's tiles once (positions, groups, which are present)
 // and works on its own copy from then on: what lies on a tile, beside it and
