@@ -264,6 +264,53 @@ INSTANTIATE_TEST_SUITE_P(
                     V::Cleared}),
     [](const testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.what); });
 
+// The two players who never look ahead, on four tiles of one group of the
+// classic board: one lying on another (10,4) and two free far from it. The
+// greedy player takes the top with a free one, which frees the tile under
+// it, and clears; the careless one takes any of the three free pairs, and
+// after the two far tiles the last two lie one on the other.
+TEST_F(BoardSolverTest, TheGreedyPlayerUncoversWhatTheCarelessOneMayStrand)
+{
+    ASSERT_TRUE(mirror.deal(700));
+    QVBoard& board = mirror.board;
+    for (QVTile& t : board.tiles)
+        t.present = false;
+    std::vector<int32_t> slots;
+    for (const TilePosition& p : std::vector<TilePosition>{{10, 4, 0}, {10, 4, 1}, {2, 14, 0}, {24, 14, 0}}) {
+        for (int32_t i = 0; i < QVBoard::kTileCount; ++i) {
+            QVTile& t = board.tiles[i];
+            if (t.x == p.x && t.y == p.y && t.z == p.z) {
+                t.present = true;
+                t.matchGroup = 0;
+                slots.push_back(i);
+            }
+        }
+    }
+    ASSERT_EQ(slots.size(), 4u);
+    const BoardSolver solver(board);
+    std::vector<Move> moves;
+    ASSERT_TRUE(solver.playGreedily(&moves));
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_TRUE(moves[0].first == slots[1] || moves[0].second == slots[1]) << "the top tile goes first";
+    int32_t cleared = 0;
+    constexpr uint32_t kPlays = 30;
+    for (uint32_t seed = 1; seed <= kPlays; ++seed) {
+        moves.clear();
+        const bool clear = solver.playCarelessly(seed, &moves);
+        cleared += clear ? 1 : 0;
+        EXPECT_EQ(moves.size(), clear ? 2u : 1u) << "seed " << seed;
+        EXPECT_TRUE(playable(board, moves)) << "seed " << seed;
+        EXPECT_FALSE(board.matchExists(nullptr, nullptr, 0)) << "the play ends only without a free pair";
+        // The four tiles back for the next play.
+        for (int32_t slot : slots)
+            board.tiles[slot].present = true;
+        board.tilesLeft = 4;
+        board.clearUndoBuffer();
+    }
+    EXPECT_GT(cleared, 0);
+    EXPECT_LT(cleared, static_cast<int32_t>(kPlays)) << "a third of the first choices strand the stack";
+}
+
 TEST_F(BoardSolverTest, AWholeBoardIsUndecidedWithinATinyBudget)
 {
     ASSERT_TRUE(mirror.deal(10026));

@@ -17,6 +17,15 @@ std::string ArchiveBoard::s_archivePath()
     return buildArchivePath();
 }
 
+std::string ArchiveBoard::s_layoutName(int32_t layout)
+{
+    if (layout < 0 || layout >= QVBoard::kLayoutCount)
+        return std::string();
+    std::string s = QVBoard::s_akpLayouts[layout];
+    s = s.substr(s.find('/') + 1);
+    return s.substr(0, s.find('.'));
+}
+
 bool ArchiveBoard::deal(uint32_t seed, int32_t layout)
 {
     if (!m_bOpen || layout < 0 || layout >= QVBoard::kLayoutCount)

@@ -35,6 +35,9 @@ public:
     static uint32_t s_seedForTime(uint64_t timeMs) { return static_cast<uint32_t>(timeMs); }
     // The resource archive the game of this test program reads.
     static std::string s_archivePath();
+    // The layout's file name without its folder and extension ("classic"),
+    // a name for the cases of a test run on every layout.
+    static std::string s_layoutName(int32_t layout);
     // The middle of the tile's face on screen: a click there hits the tile
     // unless a tile of a higher layer covers that point.
     static HScreenPoint s_faceCentre(const QVTile& tile);

@@ -419,3 +419,69 @@ bool BoardSolver::findPairThatKeepsItClearable(Move* move, int32_t budget) const
     }
     return false;
 }
+
+bool BoardSolver::playCarelessly(uint32_t seed, std::vector<Move>* moves) const
+{
+    // splitmix64: a draw of its own, whatever the standard library's
+    // distributions make of a generator.
+    uint64_t state = seed;
+    auto draw = [&state](size_t n) {
+        uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return static_cast<size_t>((z ^ (z >> 31)) % n);
+    };
+    Present present = m_start;
+    for (std::vector<Move> pairs = m_pairs(present); !pairs.empty(); pairs = m_pairs(present)) {
+        const Move& m = pairs[draw(pairs.size())];
+        present.reset(static_cast<size_t>(m.first));
+        present.reset(static_cast<size_t>(m.second));
+        if (moves != nullptr)
+            moves->push_back(m);
+    }
+    return present.none();
+}
+
+bool BoardSolver::playGreedily(std::vector<Move>* moves) const
+{
+    Present present = m_start;
+    for (std::vector<Move> pairs = m_pairs(present); !pairs.empty(); pairs = m_pairs(present)) {
+        std::array<int32_t, QVBoard::kMatchGroups> left{};
+        std::array<int32_t, QVBoard::kMatchGroups> open{};
+        Present freeNow;
+        for (int32_t i = 0; i < QVBoard::kTileCount; ++i) {
+            const int32_t g = m_group[static_cast<size_t>(i)];
+            if (!present[static_cast<size_t>(i)] || g < 0 || g >= QVBoard::kMatchGroups)
+                continue;
+            ++left[static_cast<size_t>(g)];
+            if (m_free(present, i)) {
+                ++open[static_cast<size_t>(g)];
+                freeNow.set(static_cast<size_t>(i));
+            }
+        }
+        const Move* best = nullptr;
+        int32_t bestFreed = -1;
+        for (const Move& m : pairs) {
+            const size_t g = static_cast<size_t>(m_group[static_cast<size_t>(m.first)]);
+            if (left[g] == open[g]) {
+                best = &m;
+                break;
+            }
+            Present after = present;
+            after.reset(static_cast<size_t>(m.first));
+            after.reset(static_cast<size_t>(m.second));
+            int32_t freed = 0;
+            for (int32_t i = 0; i < QVBoard::kTileCount; ++i)
+                freed += !freeNow[static_cast<size_t>(i)] && m_free(after, i) ? 1 : 0;
+            if (freed > bestFreed) {
+                best = &m;
+                bestFreed = freed;
+            }
+        }
+        present.reset(static_cast<size_t>(best->first));
+        present.reset(static_cast<size_t>(best->second));
+        if (moves != nullptr)
+            moves->push_back(*best);
+    }
+    return present.none();
+}

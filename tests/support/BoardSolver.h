@@ -3,7 +3,8 @@
 // free pairs a player can click (both tiles hit at the middle of their
 // faces), ranked by how much they uncover, a depth-first search for a way
 // to clear the whole board (which also tells a deal proven dead from one it
-// could not decide), and one for a way to run out of moves.
+// could not decide), and one for a way to run out of moves; and, to measure
+// how much a layout asks of a player, two players who never look ahead.
 //
 // It takes the board's tiles once (positions, groups, which are present)
 // and works on its own copy from then on: what lies on a tile, beside it and
@@ -78,6 +79,15 @@ public:
     // the greedy play that takes the least each time). False when none was
     // found within `budget` positions.
     bool findDeadEnd(std::vector<Move>* moves, int32_t budget = 2000) const;
+    // Two players who never look ahead, from the board's position to a
+    // cleared board or to no free pair, each telling whether it cleared
+    // (and, where asked, the pairs it took). The careless one takes, at
+    // each move, one of the free pairs chosen uniformly (a generator seeded
+    // with `seed`); the greedy one takes a pair of a group whose present
+    // tiles are all free, or else the pair whose going frees the most tiles
+    // (the first in slot order of equals).
+    bool playCarelessly(uint32_t seed, std::vector<Move>* moves = nullptr) const;
+    bool playGreedily(std::vector<Move>* moves = nullptr) const;
     // The first of the ranked pairs after which the tiles left could still
     // all go, were any two free tiles a pair (shuffles can then always go on
     // towards a cleared board), the way found within `budget` positions;
