@@ -174,6 +174,12 @@ bool HSDLInputDevice::updateInputDevice(HEventManager* manager)
         return false;
     bool movePending = false;
     HScreenPoint movePoint;
+    // A focus loss waits for the poll's next event: a gain that comes
+    // straight after it takes it back, and neither is delivered (SDL 1.2
+    // over SDL2 reports such pairs while the window is made, and after
+    // each full-screen switch).
+    bool lossPending = false;
+    HEvent loss = HEvent::s_make(ET_NONE);
 
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
@@ -275,11 +281,25 @@ bool HSDLInputDevice::updateInputDevice(HEventManager* manager)
             break; // joystick, window-manager and resize events
         }
 
-        if (e.type != ET_NONE) {
-            e.modifiers = sm_uModifiers;
-            manager->appendEvent(e);
+        if (e.type == ET_NONE)
+            continue;
+        e.modifiers = sm_uModifiers;
+        const bool activation = e.type == ET_ACTIVATE;
+        if (lossPending) {
+            lossPending = false;
+            if (activation && e.state == 1)
+                continue;
+            manager->appendEvent(loss);
         }
+        if (activation && e.state == 0) {
+            loss = e;
+            lossPending = true;
+            continue;
+        }
+        manager->appendEvent(e);
     }
+    if (lossPending)
+        manager->appendEvent(loss);
 
     // A burst of motion costs one queue slot, after everything else.
     if (movePending) {

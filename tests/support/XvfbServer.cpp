@@ -86,6 +86,7 @@ int XvfbServer::m_tryStart(int number, const char* screen, int timeoutSeconds)
         return -1;
     const std::string display = ":" + std::to_string(number);
     const std::string fd = std::to_string(fds[1]);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
         close(fds[0]);
@@ -93,6 +94,7 @@ int XvfbServer::m_tryStart(int number, const char* screen, int timeoutSeconds)
         return -1;
     }
     if (pid == 0) {
+        endWithParent(parent);
         close(fds[0]);
         const int null = open("/dev/null", O_RDWR);
         if (null >= 0) {
@@ -191,6 +193,44 @@ std::string windowTitle(Display* d, Window w)
     return title;
 }
 
+// While one lives, an X error (a window that went away between the listing
+// and the request: a game that ends, or switches modes and makes its window
+// anew) is recorded instead of ending the test program through Xlib's
+// default handler. The handler is the process's: one trap at a time.
+class XErrorTrap {
+public:
+    explicit XErrorTrap(Display* d) : m_display(d), m_previous(nullptr)
+    {
+        XSync(d, False);
+        s_failed = false;
+        m_previous = XSetErrorHandler(record);
+    }
+    ~XErrorTrap() { XSetErrorHandler(m_previous); }
+
+    XErrorTrap(const XErrorTrap&) = delete;
+    XErrorTrap& operator=(const XErrorTrap&) = delete;
+
+    // Whether a request made since the trap was set failed.
+    bool failed()
+    {
+        XSync(m_display, False);
+        return s_failed;
+    }
+
+private:
+    static int record(Display*, XErrorEvent*)
+    {
+        s_failed = true;
+        return 0;
+    }
+
+    static bool s_failed;
+    Display* m_display;
+    XErrorHandler m_previous;
+};
+
+bool XErrorTrap::s_failed = false;
+
 } // namespace
 
 unsigned long XvfbServer::s_findWindow(const std::string& display, const char* titlePrefix, int width, int height)
@@ -213,11 +253,12 @@ unsigned long XvfbServer::s_findWindow(_XDisplay* d, const char* titlePrefix, in
     if (XQueryTree(d, root, &root, &parent, &children, &count)) {
         const std::string prefix = titlePrefix ? titlePrefix : "";
         for (unsigned i = 0; i < count && !found; ++i) {
+            XErrorTrap trap(d);
             XWindowAttributes a;
-            if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable || a.width != width ||
-                a.height != height)
+            if (!XGetWindowAttributes(d, children[i], &a) || trap.failed() || a.map_state != IsViewable ||
+                a.width != width || a.height != height)
                 continue;
-            if (windowTitle(d, children[i]).compare(0, prefix.size(), prefix) == 0)
+            if (windowTitle(d, children[i]).compare(0, prefix.size(), prefix) == 0 && !trap.failed())
                 found = children[i];
         }
         if (children)
@@ -240,10 +281,14 @@ std::vector<uint32_t> XvfbServer::s_readWindow(const std::string& display, unsig
 std::vector<uint32_t> XvfbServer::s_readWindow(_XDisplay* d, unsigned long window, int width, int height)
 {
     std::vector<uint32_t> pixels;
+    XErrorTrap trap(d);
     XImage* image = XGetImage(d, static_cast<Window>(window), 0, 0, static_cast<unsigned>(width),
                               static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (!image)
+    if (trap.failed() || !image) {
+        if (image)
+            XDestroyImage(image);
         return pixels;
+    }
     pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
     // A 24-bit server's 32-bit pixels are already 0xRRGGBB: read straight
     // from the rows, which a caller polling the window many times a second

@@ -40,7 +40,8 @@ public:
     static unsigned long s_findWindow(_XDisplay* display, const char* titlePrefix, int width, int height);
 
     // The window's pixels, row by row, as 0xRRGGBB; empty when the display
-    // cannot be opened or the window not read.
+    // cannot be opened or the window not read (gone, or no longer mapped:
+    // the X error is caught, not left to end the program).
     static std::vector<uint32_t> s_readWindow(const std::string& display, unsigned long window, int width,
                                               int height);
     // The same on a connection the caller holds open.
