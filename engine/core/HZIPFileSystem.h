@@ -70,6 +70,16 @@ public:
     // Entries in the name index; 0 without one.
     int32_t getIndexedEntryCount() const { return m_iIndexCount; }
 
+    // What a search by name found.
+    enum EntryFound : int32_t {
+        ENTRY_NONE = 0,    // no entry of that name
+        ENTRY_CURRENT,     // the entry, now the library's current one
+        ENTRY_UNREADABLE,  // an entry whose directory record the library cannot read
+    };
+    // As m_locateEntry, telling an entry that is there but cannot be read
+    // from none at all.
+    EntryFound m_findEntry(const char* name);
+
     // How a read of an entry that the file system reads itself went.
     enum EntryRead : int32_t {
         ENTRY_READ = 0,       // `*got` bytes from the entry's start
@@ -91,6 +101,8 @@ private:
     // An archive that claims more entries than this is searched without an
     // index rather than allocated for.
     static constexpr uint64_t kMaxIndexedEntries = 1u << 20;
+    // The library reads at most this many characters of an entry's name.
+    static constexpr size_t kMaxNameChars = 256;
 
     bool m_openArchive(const char* name, zlib_filefunc_def* functions);
     void m_reset();
@@ -105,6 +117,14 @@ private:
     // (`*itself`). False when the record gives way to an extra field that
     // does not hold the values.
     bool m_applyZip64Fields(unz_file_info64* info, uint64_t* localHeader, bool* itself) const;
+    // Finds the directory's first record and the bytes before the archive
+    // from the end records, as the library does; the index is built only
+    // when they are known.
+    void m_findDirectory();
+    // The name of the directory record at `position` (counted from the
+    // archive's first byte, as the library counts), its first kMaxNameChars
+    // characters; false when no record is there.
+    bool m_readEntryName(uint64_t position, char name[kMaxNameChars + 1]) const;
     void m_buildIndex();
     void m_freeIndex();
 
@@ -121,4 +141,10 @@ private:
     HZIPFile m_files[kMaxOpenFiles];
     IndexEntry* m_pIndex; // sorted by hash, then directory order; null: no index
     int32_t m_iIndexCount;
+    // Where the directory starts, counted from the archive's first byte,
+    // and how many bytes stand before that (a self-extracting archive's
+    // program); known when the end records could be read.
+    uint64_t m_uDirectoryOffset;
+    uint64_t m_uBytesBefore;
+    bool m_bDirectoryKnown;
 };
