@@ -6,14 +6,20 @@
 // Opening the archive walks its directory once into a name index (a hash of
 // each name, folded as the comparison folds it, with the entry's place), so
 // that finding an entry costs a few header reads instead of a walk over the
-// whole directory; without the index the library's own search is used.
+// whole directory; without the index (end records that cannot be read) the
+// library's own search is used. The walk reads the records itself: versions
+// of the library differ in the records they give up on, and an entry whose
+// record the library cannot read is refused, with a message, when it is
+// opened, without hiding the entries after it.
 //
 // Only stored and deflated entries are read; an entry compressed otherwise,
 // or encrypted, is refused when it is opened. An entry whose sizes or local
 // header offset stand in its Zip64 extra field (the directory's 32-bit field
-// holding 0xFFFFFFFF) gets them from there: the library's reading takes the
-// 32-bit fields as they stand, so such an entry is read by the file system
-// itself, from its local header on, through the archive's I/O functions.
+// holding 0xFFFFFFFF) gets them from there, and is read by the file system
+// itself, from its local header on, through the archive's I/O functions
+// (older versions of the library take the 32-bit fields as they stand); in
+// an archive after other bytes (a self-extracting one) such an entry is
+// refused.
 #pragma once
 
 #include "engine/core/HFileSystem.h"
