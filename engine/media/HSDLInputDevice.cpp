@@ -5,6 +5,7 @@
 #include "engine/core/HErrorManager.h"
 #include "engine/core/HEvent.h"
 #include "engine/core/HEventManager.h"
+#include "engine/media/HSDL2DDisplayDevice.h"
 
 #include <SDL.h>
 
@@ -165,7 +166,7 @@ void HSDLInputDevice::centerMouse()
     const SDL_Surface* screen = SDL_GetVideoSurface();
     if (!screen)
         return;
-    SDL_WarpMouse(static_cast<Uint16>(screen->w / 2), static_cast<Uint16>(screen->h / 2));
+    HSDL2DDisplayDevice::s_warpPointer(screen->w / 2, screen->h / 2);
 }
 
 bool HSDLInputDevice::updateInputDevice(HEventManager* manager)
@@ -203,8 +204,7 @@ bool HSDLInputDevice::updateInputDevice(HEventManager* manager)
             sm_uSuperKeys |= superBit(symbol);
             const bool meta = (mod & KMOD_META) != 0 || sm_uSuperKeys != 0;
             if ((mod & KMOD_CTRL) && symbol == SDLK_g) {
-                const SDL_GrabMode grab = SDL_WM_GrabInput(SDL_GRAB_QUERY);
-                SDL_WM_GrabInput(grab != SDL_GRAB_ON ? SDL_GRAB_ON : SDL_GRAB_OFF);
+                HSDL2DDisplayDevice::s_grabInput(!HSDL2DDisplayDevice::s_inputGrabbed());
                 sm_bGrabRelease = true;
             } else if (meta && symbol == SDLK_q) {
                 e.type = ET_QUIT;
