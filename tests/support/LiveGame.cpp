@@ -88,7 +88,14 @@ bool LiveGame::moveTo(HScreenPoint p)
 
 LiveGame::Pixels LiveGame::picture() const
 {
-    return XvfbServer::s_readWindow(m_pServer->display(), m_window, kWidth, kHeight);
+    Pixels pixels = XvfbServer::s_readWindow(m_pServer->display(), m_window, kWidth, kHeight);
+    if (pixels.empty()) {
+        // The window went away: the game made it anew (a mode switch), or ended.
+        const unsigned long now = XvfbServer::s_findWindow(m_pServer->display(), "Qinvar", kWidth, kHeight);
+        if (now != 0 && now != m_window)
+            pixels = XvfbServer::s_readWindow(m_pServer->display(), now, kWidth, kHeight);
+    }
+    return pixels;
 }
 
 LiveGame::Pixels LiveGame::settled(double timeoutSeconds) const

@@ -3,6 +3,7 @@
 
 #include "tests/support/RunningProgram.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/XErrorTrap.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -193,43 +194,6 @@ std::string windowTitle(Display* d, Window w)
     return title;
 }
 
-// While one lives, an X error (a window that went away between the listing
-// and the request: a game that ends, or switches modes and makes its window
-// anew) is recorded instead of ending the test program through Xlib's
-// default handler. The handler is the process's: one trap at a time.
-class XErrorTrap {
-public:
-    explicit XErrorTrap(Display* d) : m_display(d), m_previous(nullptr)
-    {
-        XSync(d, False);
-        s_failed = false;
-        m_previous = XSetErrorHandler(record);
-    }
-    ~XErrorTrap() { XSetErrorHandler(m_previous); }
-
-    XErrorTrap(const XErrorTrap&) = delete;
-    XErrorTrap& operator=(const XErrorTrap&) = delete;
-
-    // Whether a request made since the trap was set failed.
-    bool failed()
-    {
-        XSync(m_display, False);
-        return s_failed;
-    }
-
-private:
-    static int record(Display*, XErrorEvent*)
-    {
-        s_failed = true;
-        return 0;
-    }
-
-    static bool s_failed;
-    Display* m_display;
-    XErrorHandler m_previous;
-};
-
-bool XErrorTrap::s_failed = false;
 
 } // namespace
 

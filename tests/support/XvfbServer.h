@@ -31,6 +31,8 @@ public:
     void stop();
     // ":N" once started.
     const std::string& display() const { return m_display; }
+    // The server's process once started, else -1.
+    pid_t pid() const { return m_pid; }
 
     // A top-level window (a child of the root) that is mapped, has exactly
     // width x height pixels and a title (WM_NAME or _NET_WM_NAME) that
