@@ -557,6 +557,11 @@ void HZIPFileSystem::m_findDirectory()
     }
     if (offset > directoryEnd || size > directoryEnd - offset)
         return;
+    // Where the library reads its first record, it must be this one.
+    unz64_file_pos first;
+    if (unzGoToFirstFile(m_pUnzFile) == UNZ_OK && unzGetFilePos64(m_pUnzFile, &first) == UNZ_OK &&
+        first.pos_in_zip_directory != offset)
+        return;
     m_uDirectoryOffset = offset;
     m_uBytesBefore = directoryEnd - offset - size;
     m_bDirectoryKnown = true;
