@@ -12,6 +12,16 @@
 #include <string>
 #include <vector>
 
+// SDL 1.2 over SDL2 cannot kill a thread: SDL_KillThread only detaches it,
+// and what it allocated for the thread (inside libSDL2) is never freed, which
+// the leak checker of a sanitizer build reports when the test program ends.
+// That is SDL's business; SDL 1.2 itself, whose records the checker still
+// sees, frees them.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libSDL2-2.0.so\n";
+}
+
 namespace {
 
 int g_allocations = 0;

@@ -29,9 +29,7 @@ bool LiveGame::start(const std::string& program, const std::vector<std::string>&
     }
     std::vector<std::string> all = {"-journal"};
     all.insert(all.end(), args.begin(), args.end());
-    // Xlib's input-method code keeps a few bytes to the end of the process
-    // that the leak checker of a sanitizer build would report as the game's.
-    const std::string suppressions = m_suppressions.write("lsan.supp", std::string("leak:libX11.so\n"));
+    const std::string suppressions = m_suppressions.write("lsan.supp", XvfbServer::s_clientLeakSuppressions());
     if (!m_sandbox.start(&m_program, buildProgram(program), all,
                          {{"SDL_VIDEODRIVER", "x11"},
                           {"DISPLAY", m_pServer->display()},

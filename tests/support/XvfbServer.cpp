@@ -60,6 +60,13 @@ bool XvfbServer::s_isInstalled()
     return false;
 }
 
+const char* XvfbServer::s_clientLeakSuppressions()
+{
+    return "leak:libX11.so\n"
+           "leak:libGLX_mesa.so\n"
+           "leak:libgallium\n";
+}
+
 bool XvfbServer::start(const char* screen, int timeoutSeconds)
 {
     stop();

@@ -24,6 +24,14 @@ public:
     // Whether an Xvfb program is on the search path.
     static bool s_isInstalled();
 
+    // Leak-checker suppressions (LSAN_OPTIONS=suppressions=<file>) for a
+    // sanitizer build of the game on the server: what the X client libraries
+    // keep to the end of the process, which the leak checker would report as
+    // the game's. Xlib's input-method code keeps a few bytes; SDL 1.2 over
+    // SDL2 loads the GL libraries (Mesa's GLX and its Gallium driver), which
+    // keep their records.
+    static const char* s_clientLeakSuppressions();
+
     // Starts "Xvfb :N -screen 0 <screen>" on the first free N it finds and
     // waits until the server takes clients. False when none came up within
     // timeoutSeconds (the server is stopped again).
