@@ -12,14 +12,19 @@
 #include <string>
 #include <vector>
 
-// SDL 1.2 over SDL2 cannot kill a thread: SDL_KillThread only detaches it,
-// and what it allocated for the thread (inside libSDL2) is never freed, which
-// the leak checker of a sanitizer build reports when the test program ends.
-// That is SDL's business; SDL 1.2 itself, whose records the checker still
-// sees, frees them.
+// SDL 1.2 over SDL2 cannot kill a thread: its SDL_KillThread does nothing
+// (it says so on standard error), so the thread is never joined and what was
+// allocated for it (inside libSDL2) is never freed, which the sanitizers
+// report when the test program ends. That is SDL's business; SDL 1.2 itself,
+// whose threads and records the sanitizers still see, joins and frees them.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libSDL2-2.0.so\n";
+}
+
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "thread:libSDL2-2.0.so\n";
 }
 
 namespace {
@@ -69,8 +74,8 @@ protected:
 // `finished` and ends. It waits on the media library's semaphores directly,
 // so that it touches nothing of the layer while a test shuts the layer down
 // and starts it again. Whether destroying a thread that still runs kills it
-// is SDL's business (SDL 1.2 cancels it; SDL 1.2 over SDL2 cannot, and only
-// lets it go): the tests let the thread end first, so that none outlives
+// is SDL's business (SDL 1.2 cancels it; SDL 1.2 over SDL2 cannot, and leaves
+// it be): the tests let the thread end first, so that none outlives
 // the semaphores it waits on.
 struct BlockingThread {
     BlockingThread()
