@@ -387,7 +387,8 @@ void HSDL2DDisplayDevice::s_warpPointer(int32_t x, int32_t y)
     const auto desktop = [](double v, int limit) {
         return static_cast<Uint16>(std::max(0.0, std::min(v, static_cast<double>(limit - 1))));
     };
-    SDL_WarpMouse(desktop(left + (x + 0.5) * scale, info->current_w), desktop(top + (y + 0.5) * scale, info->current_h));
+    SDL_WarpMouse(desktop(left + (x + 0.5) * scale, info->current_w),
+                  desktop(top + (y + 0.5) * scale, info->current_h));
     SDL_PumpEvents();
 }
 

@@ -177,8 +177,8 @@ bool HSDLInputDevice::updateInputDevice(HEventManager* manager)
     HScreenPoint movePoint;
     // A focus loss waits for the poll's next event: a gain that comes
     // straight after it takes it back, and neither is delivered (SDL 1.2
-    // over SDL2 reports such pairs while the window is made, and after
-    // each full-screen switch).
+    // over SDL2 reports four such pairs as its dummy driver makes the
+    // window, where SDL 1.2 reports none).
     bool lossPending = false;
     HEvent loss = HEvent::s_make(ET_NONE);
 
