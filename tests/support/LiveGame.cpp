@@ -51,7 +51,18 @@ bool LiveGame::start(const std::string& program, const std::vector<std::string>&
         m_error = "the game journaled nothing";
         return false;
     }
+    // SDL 1.2 over SDL2 may make its window anew once it is up (when the
+    // renderer it picks wants another kind of window): the one mapped first
+    // can be gone. Once the game journals, its window is the one to stay.
+    m_findWindowAgain();
     return true;
+}
+
+void LiveGame::m_findWindowAgain() const
+{
+    const unsigned long now = XvfbServer::s_findWindow(m_pServer->display(), "Qinvar", kWidth, kHeight);
+    if (now != 0)
+        m_window = now;
 }
 
 uint64_t LiveGame::firstEventTime() const
@@ -76,11 +87,20 @@ bool LiveGame::pressed(HScreenPoint p) const
 
 bool LiveGame::click(HScreenPoint p, double timeoutSeconds)
 {
-    return m_pointer.click(m_window, p.x, p.y) && waitFor(timeoutSeconds, [&] { return pressed(p); });
+    // A window that went away (the game made it anew) is looked up again.
+    if (!m_pointer.click(m_window, p.x, p.y)) {
+        m_findWindowAgain();
+        if (!m_pointer.click(m_window, p.x, p.y))
+            return false;
+    }
+    return waitFor(timeoutSeconds, [&] { return pressed(p); });
 }
 
 bool LiveGame::moveTo(HScreenPoint p)
 {
+    if (m_pointer.moveTo(m_window, p.x, p.y))
+        return true;
+    m_findWindowAgain();
     return m_pointer.moveTo(m_window, p.x, p.y);
 }
 
@@ -89,9 +109,8 @@ LiveGame::Pixels LiveGame::picture() const
     Pixels pixels = XvfbServer::s_readWindow(m_pServer->display(), m_window, kWidth, kHeight);
     if (pixels.empty()) {
         // The window went away: the game made it anew (a mode switch), or ended.
-        const unsigned long now = XvfbServer::s_findWindow(m_pServer->display(), "Qinvar", kWidth, kHeight);
-        if (now != 0 && now != m_window)
-            pixels = XvfbServer::s_readWindow(m_pServer->display(), now, kWidth, kHeight);
+        m_findWindowAgain();
+        pixels = XvfbServer::s_readWindow(m_pServer->display(), m_window, kWidth, kHeight);
     }
     return pixels;
 }
