@@ -24,6 +24,8 @@ if(QV_LIBSDL_A)
     list(REMOVE_ITEM sdl_static_deps SDL)
     target_link_libraries(qv_sdl_static INTERFACE qv_sdl_headers ${QV_LIBSDL_A} ${sdl_static_deps})
 else()
+    # SDL 1.2 over SDL2 (sdl12-compat, Debian 13 and later) ships no libSDL.a.
+    message(STATUS "No static SDL (libSDL.a): qvgame links SDL as a shared library, as qvgame-shared does")
     target_link_libraries(qv_sdl_static INTERFACE qv_sdl_shared)
 endif()
 

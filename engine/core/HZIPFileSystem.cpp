@@ -19,9 +19,6 @@ namespace {
 
 // unzLocateFile: letters compare without regard to case.
 constexpr int kCaseInsensitive = 2;
-// The library's search refuses a longer name and reads at most this many
-// characters of an entry's name.
-constexpr size_t kMaxNameChars = 256;
 
 FILE* streamOf(voidpf stream)
 {
@@ -36,6 +33,16 @@ constexpr size_t kCentralRecordBytes = 46;
 constexpr size_t kLocalHeaderBytes = 30;
 constexpr uint32_t kCentralSignature = 0x02014b50;
 constexpr uint32_t kLocalSignature = 0x04034b50;
+// The end record (22 bytes and a comment of up to 65535), and the Zip64
+// locator (20 bytes, just before it) and end record (56 bytes) of an archive
+// whose directory needs 64-bit fields.
+constexpr uint32_t kEndSignature = 0x06054b50;
+constexpr size_t kEndRecordBytes = 22;
+constexpr size_t kMaxCommentBytes = 0xFFFF;
+constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr size_t kZip64LocatorBytes = 20;
+constexpr uint32_t kZip64EndSignature = 0x06064b50;
+constexpr size_t kZip64EndBytes = 56;
 // The tag of the Zip64 extended information block of an extra field.
 constexpr uint16_t kZip64Tag = 0x0001;
 // Bytes of compressed data taken from the archive at a time.
@@ -174,7 +181,8 @@ uint32_t nameHash(const char* name)
 
 HZIPFileSystem::HZIPFileSystem()
     : m_pUnzFile(nullptr), m_iArchiveSize(0), m_functions(), m_memorySource{nullptr, 0, nullptr},
-      m_stdioSource{0, nullptr}, m_pIndex(nullptr), m_iIndexCount(0)
+      m_stdioSource{0, nullptr}, m_pIndex(nullptr), m_iIndexCount(0), m_uDirectoryOffset(0), m_uBytesBefore(0),
+      m_bDirectoryKnown(false)
 {
 }
 
@@ -191,10 +199,7 @@ bool HZIPFileSystem::initFileSystem(const char* path)
         return false;
     zlib_filefunc_def functions = {stdioOpen,  stdioRead,  stdioWrite,     stdioTell,
                                    stdioSeek,  stdioClose, stdioTestError, &m_stdioSource};
-    if (!m_openArchive(path, &functions))
-        return false;
-    m_iArchiveSize = m_stdioSource.m_iSize;
-    return true;
+    return m_openArchive(path, &functions);
 }
 
 bool HZIPFileSystem::initFileSystemFromMemory(const void* buffer, int size)
@@ -235,20 +240,28 @@ void HZIPFileSystem::shutdownFileSystem()
     m_stdioSource = {0, nullptr};
     m_functions = zlib_filefunc_def();
     m_iArchiveSize = 0;
+    m_uDirectoryOffset = 0;
+    m_uBytesBefore = 0;
+    m_bDirectoryKnown = false;
 }
 
 bool HZIPFileSystem::fileExists(const char* name)
 {
-    return m_locateEntry(name);
+    return m_findEntry(name) != ENTRY_NONE;
 }
 
 bool HZIPFileSystem::m_locateEntry(const char* name)
 {
+    return m_findEntry(name) == ENTRY_CURRENT;
+}
+
+HZIPFileSystem::EntryFound HZIPFileSystem::m_findEntry(const char* name)
+{
     if (!m_pUnzFile || !name)
-        return false;
-    unz64_file_pos before;
-    const bool restorable = unzGetFilePos64(m_pUnzFile, &before) == UNZ_OK;
+        return ENTRY_NONE;
     if (!m_pIndex) {
+        unz64_file_pos before;
+        const bool restorable = unzGetFilePos64(m_pUnzFile, &before) == UNZ_OK;
         // The library's search refuses to start from a current entry that it
         // could not read, and a miss in a directory that holds fewer records
         // than it declares leaves one: its walk reads past the last record
@@ -258,17 +271,17 @@ bool HZIPFileSystem::m_locateEntry(const char* name)
         if (!restorable)
             unzGoToFirstFile(m_pUnzFile);
         if (unzLocateFile(m_pUnzFile, name, kCaseInsensitive) == UNZ_OK)
-            return true;
+            return ENTRY_CURRENT;
         if (restorable)
             unzGoToFilePos64(m_pUnzFile, &before);
         else
             unzGoToFirstFile(m_pUnzFile);
-        return false;
+        return ENTRY_NONE;
     }
     // The library's search takes no longer name, and compares at most this
     // many characters of an entry's.
     if (std::strlen(name) >= kMaxNameChars)
-        return false;
+        return ENTRY_NONE;
     const uint32_t hash = nameHash(name);
     const IndexEntry* begin = m_pIndex;
     const IndexEntry* end = begin + m_iIndexCount;
@@ -276,22 +289,40 @@ bool HZIPFileSystem::m_locateEntry(const char* name)
         begin, end, hash, [](const IndexEntry& e, uint32_t h) { return e.hash < h; });
     for (; at != end && at->hash == hash; ++at) {
         char entryName[kMaxNameChars + 1];
-        if (unzGoToFilePos64(m_pUnzFile, &at->position) != UNZ_OK ||
-            unzGetCurrentFileInfo64(m_pUnzFile, nullptr, entryName, sizeof(entryName), nullptr, 0, nullptr, 0) !=
-                UNZ_OK)
+        if (!m_readEntryName(at->position.pos_in_zip_directory, entryName) || HUtil::s_stricmp(entryName, name) != 0)
             continue;
-        entryName[kMaxNameChars] = '\0';
-        if (HUtil::s_stricmp(entryName, name) == 0)
-            return true;
+        unz64_file_pos before;
+        const bool restorable = unzGetFilePos64(m_pUnzFile, &before) == UNZ_OK;
+        if (unzGoToFilePos64(m_pUnzFile, &at->position) == UNZ_OK)
+            return ENTRY_CURRENT;
+        // A record the library cannot read (some versions give up on a
+        // damaged Zip64 block where others read on): the entry is there, and
+        // cannot be read.
+        if (restorable)
+            unzGoToFilePos64(m_pUnzFile, &before);
+        return ENTRY_UNREADABLE;
     }
-    if (restorable)
-        unzGoToFilePos64(m_pUnzFile, &before);
-    return false;
+    return ENTRY_NONE;
+}
+
+bool HZIPFileSystem::m_readEntryName(uint64_t position, char name[kMaxNameChars + 1]) const
+{
+    uint8_t record[kCentralRecordBytes];
+    const uint64_t at = position + m_uBytesBefore;
+    if (!m_readArchive(at, record, sizeof(record)) || POSH_ReadU32FromLittle(record) != kCentralSignature)
+        return false;
+    // As the library gives it: the first characters, up to the first NUL.
+    const size_t length = std::min<size_t>(POSH_ReadU16FromLittle(record + 28), kMaxNameChars);
+    if (!m_readArchive(at + kCentralRecordBytes, name, length))
+        return false;
+    name[length] = '\0';
+    return true;
 }
 
 HFile* HZIPFileSystem::openFileForRead(const char* name)
 {
-    if (!fileExists(name))
+    const EntryFound found = m_findEntry(name);
+    if (found == ENTRY_NONE)
         return nullptr;
     HZIPFile* slot = m_findFreeZIPFile();
     if (!slot)
@@ -300,7 +331,8 @@ HFile* HZIPFileSystem::openFileForRead(const char* name)
     unz_file_info64 info;
     uint64_t localHeader = 0;
     bool itself = false;
-    bool ok = unzGetCurrentFileInfo64(m_pUnzFile, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
+    bool ok = found == ENTRY_CURRENT &&
+              unzGetCurrentFileInfo64(m_pUnzFile, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
               m_applyZip64Fields(&info, &localHeader, &itself);
     if (ok && info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
         HErrorManager::s_db_alert("HZIPFileSystem::openFileForRead - file '%s' is compressed with method %lu; only "
@@ -334,16 +366,15 @@ bool HZIPFileSystem::m_applyZip64Fields(unz_file_info64* info, uint64_t* localHe
 {
     *localHeader = 0;
     *itself = false;
-    // The library's own reading takes the 32-bit fields as they stand.
+    // Older versions of the library take the 32-bit fields as they stand,
+    // newer ones put the extra field's values in their place: the record
+    // itself says which values stand in the extra field.
     const bool sizesGiveWay = info->compressed_size == kZip64Marker || info->uncompressed_size == kZip64Marker;
-    // The record lies at its place in the directory unless bytes stand
-    // before the archive's first (a self-extracting archive), which the
-    // library allows for and this reading does not: there the record is not
-    // found, and an entry that needs its extra field cannot be read.
     unz64_file_pos place;
     uint8_t record[kCentralRecordBytes];
-    if (unzGetFilePos64(m_pUnzFile, &place) != UNZ_OK ||
-        !m_readArchive(place.pos_in_zip_directory, record, sizeof(record)) || !recordMatches(record, *info))
+    if (!m_bDirectoryKnown || unzGetFilePos64(m_pUnzFile, &place) != UNZ_OK ||
+        !m_readArchive(place.pos_in_zip_directory + m_uBytesBefore, record, sizeof(record)) ||
+        !recordMatches(record, *info))
         return !sizesGiveWay;
     // In the block's order: uncompressed size, compressed size, offset.
     const bool want[3] = {POSH_ReadU32FromLittle(record + 24) == kZip64Marker,
@@ -352,6 +383,11 @@ bool HZIPFileSystem::m_applyZip64Fields(unz_file_info64* info, uint64_t* localHe
     *localHeader = POSH_ReadU32FromLittle(record + 42);
     if (!want[0] && !want[1] && !want[2])
         return true;
+    // Bytes before the archive's first (a self-extracting archive) move
+    // every offset, which this reading does not allow for: an entry that
+    // needs its extra field is refused there.
+    if (m_uBytesBefore != 0)
+        return false;
     const size_t extraLength = info->size_file_extra;
     uint8_t* extra = new (std::nothrow) uint8_t[extraLength > 0 ? extraLength : 1];
     uint64_t unpacked = 0;
@@ -482,38 +518,102 @@ bool HZIPFileSystem::m_openArchive(const char* name, zlib_filefunc_def* function
 {
     m_functions = *functions;
     m_pUnzFile = unzOpen2(name, functions);
-    if (m_pUnzFile)
+    if (m_pUnzFile) {
+        // A file's size is the one its open measured.
+        if (m_stdioSource.m_pStream)
+            m_iArchiveSize = m_stdioSource.m_iSize;
+        m_findDirectory();
         m_buildIndex();
+    }
     return m_pUnzFile != nullptr;
+}
+
+void HZIPFileSystem::m_findDirectory()
+{
+    m_bDirectoryKnown = false;
+    m_uDirectoryOffset = 0;
+    m_uBytesBefore = 0;
+    // The last end record in the archive's final 64 KiB, as the library
+    // looks for it.
+    const uint64_t archive = static_cast<uint64_t>(m_iArchiveSize);
+    if (archive < kEndRecordBytes)
+        return;
+    const size_t span = static_cast<size_t>(std::min<uint64_t>(archive, kMaxCommentBytes + kEndRecordBytes));
+    uint8_t* tail = new (std::nothrow) uint8_t[span];
+    if (!tail)
+        return;
+    uint64_t endRecord = archive;
+    if (m_readArchive(archive - span, tail, span)) {
+        for (size_t at = span - kEndRecordBytes + 1; at-- > 0;) {
+            if (POSH_ReadU32FromLittle(tail + at) == kEndSignature) {
+                endRecord = archive - span + at;
+                break;
+            }
+        }
+    }
+    uint8_t end[kEndRecordBytes];
+    const bool found = endRecord < archive && m_readArchive(endRecord, end, sizeof(end));
+    delete[] tail;
+    if (!found)
+        return;
+    // A Zip64 locator before the end record leads to the Zip64 end record,
+    // whose fields are the ones to go by.
+    uint64_t directoryEnd = endRecord;
+    uint64_t size = POSH_ReadU32FromLittle(end + 12);
+    uint64_t offset = POSH_ReadU32FromLittle(end + 16);
+    uint8_t locator[kZip64LocatorBytes];
+    if (endRecord >= kZip64LocatorBytes && m_readArchive(endRecord - kZip64LocatorBytes, locator, sizeof(locator)) &&
+        POSH_ReadU32FromLittle(locator) == kZip64LocatorSignature) {
+        uint8_t zip64End[kZip64EndBytes];
+        directoryEnd = POSH_ReadU64FromLittle(locator + 8);
+        if (!m_readArchive(directoryEnd, zip64End, sizeof(zip64End)) ||
+            POSH_ReadU32FromLittle(zip64End) != kZip64EndSignature)
+            return;
+        size = POSH_ReadU64FromLittle(zip64End + 40);
+        offset = POSH_ReadU64FromLittle(zip64End + 48);
+    }
+    if (offset > directoryEnd || size > directoryEnd - offset)
+        return;
+    // Where the library reads its first record, it must be this one.
+    unz64_file_pos first;
+    if (unzGoToFirstFile(m_pUnzFile) == UNZ_OK && unzGetFilePos64(m_pUnzFile, &first) == UNZ_OK &&
+        first.pos_in_zip_directory != offset)
+        return;
+    m_uDirectoryOffset = offset;
+    m_uBytesBefore = directoryEnd - offset - size;
+    m_bDirectoryKnown = true;
 }
 
 void HZIPFileSystem::m_buildIndex()
 {
     m_freeIndex();
     unz_global_info64 global;
-    if (unzGetGlobalInfo64(m_pUnzFile, &global) != UNZ_OK || global.number_entry == 0 ||
+    if (!m_bDirectoryKnown || unzGetGlobalInfo64(m_pUnzFile, &global) != UNZ_OK || global.number_entry == 0 ||
         global.number_entry > kMaxIndexedEntries)
         return;
     IndexEntry* index = new (std::nothrow) IndexEntry[global.number_entry];
     if (!index)
         return;
-    // The walk stops where the library's own search would: at the end of
-    // the directory or at the first record it cannot read.
+    // The records one after the other, read here rather than through the
+    // library, so that a record some versions of it give up on (a damaged
+    // Zip64 block) hides no entry after it. The walk stops at the end of the
+    // directory or at the first bytes that are no directory record.
     int32_t count = 0;
-    for (int r = unzGoToFirstFile(m_pUnzFile); r == UNZ_OK && static_cast<uint64_t>(count) < global.number_entry;
-         r = unzGoToNextFile(m_pUnzFile)) {
-        unz_file_info64 info;
+    uint64_t position = m_uDirectoryOffset;
+    while (static_cast<uint64_t>(count) < global.number_entry) {
+        uint8_t record[kCentralRecordBytes];
         char entryName[kMaxNameChars + 1];
-        if (unzGetCurrentFileInfo64(m_pUnzFile, &info, entryName, sizeof(entryName), nullptr, 0, nullptr, 0) !=
-            UNZ_OK)
+        if (!m_readArchive(position + m_uBytesBefore, record, sizeof(record)) ||
+            !m_readEntryName(position, entryName))
             break;
-        entryName[kMaxNameChars] = '\0';
         IndexEntry& e = index[count];
-        if (unzGetFilePos64(m_pUnzFile, &e.position) != UNZ_OK)
-            break;
+        e.position.pos_in_zip_directory = position;
+        e.position.num_of_file = static_cast<ZPOS64_T>(count);
         e.hash = nameHash(entryName);
         e.order = static_cast<uint32_t>(count);
         ++count;
+        position += kCentralRecordBytes + POSH_ReadU16FromLittle(record + 28) + POSH_ReadU16FromLittle(record + 30) +
+                    POSH_ReadU16FromLittle(record + 32);
     }
     std::sort(index, index + count, [](const IndexEntry& a, const IndexEntry& b) {
         return a.hash != b.hash ? a.hash < b.hash : a.order < b.order;

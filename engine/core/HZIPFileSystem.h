@@ -6,14 +6,20 @@
 // Opening the archive walks its directory once into a name index (a hash of
 // each name, folded as the comparison folds it, with the entry's place), so
 // that finding an entry costs a few header reads instead of a walk over the
-// whole directory; without the index the library's own search is used.
+// whole directory; without the index (end records that cannot be read) the
+// library's own search is used. The walk reads the records itself: versions
+// of the library differ in the records they give up on, and an entry whose
+// record the library cannot read is refused, with a message, when it is
+// opened, without hiding the entries after it.
 //
 // Only stored and deflated entries are read; an entry compressed otherwise,
 // or encrypted, is refused when it is opened. An entry whose sizes or local
 // header offset stand in its Zip64 extra field (the directory's 32-bit field
-// holding 0xFFFFFFFF) gets them from there: the library's reading takes the
-// 32-bit fields as they stand, so such an entry is read by the file system
-// itself, from its local header on, through the archive's I/O functions.
+// holding 0xFFFFFFFF) gets them from there, and is read by the file system
+// itself, from its local header on, through the archive's I/O functions
+// (older versions of the library take the 32-bit fields as they stand); in
+// an archive after other bytes (a self-extracting one) such an entry is
+// refused.
 #pragma once
 
 #include "engine/core/HFileSystem.h"
@@ -70,6 +76,16 @@ public:
     // Entries in the name index; 0 without one.
     int32_t getIndexedEntryCount() const { return m_iIndexCount; }
 
+    // What a search by name found.
+    enum EntryFound : int32_t {
+        ENTRY_NONE = 0,    // no entry of that name
+        ENTRY_CURRENT,     // the entry, now the library's current one
+        ENTRY_UNREADABLE,  // an entry whose directory record the library cannot read
+    };
+    // As m_locateEntry, telling an entry that is there but cannot be read
+    // from none at all.
+    EntryFound m_findEntry(const char* name);
+
     // How a read of an entry that the file system reads itself went.
     enum EntryRead : int32_t {
         ENTRY_READ = 0,       // `*got` bytes from the entry's start
@@ -91,6 +107,8 @@ private:
     // An archive that claims more entries than this is searched without an
     // index rather than allocated for.
     static constexpr uint64_t kMaxIndexedEntries = 1u << 20;
+    // The library reads at most this many characters of an entry's name.
+    static constexpr size_t kMaxNameChars = 256;
 
     bool m_openArchive(const char* name, zlib_filefunc_def* functions);
     void m_reset();
@@ -105,6 +123,14 @@ private:
     // (`*itself`). False when the record gives way to an extra field that
     // does not hold the values.
     bool m_applyZip64Fields(unz_file_info64* info, uint64_t* localHeader, bool* itself) const;
+    // Finds the directory's first record and the bytes before the archive
+    // from the end records, as the library does; the index is built only
+    // when they are known.
+    void m_findDirectory();
+    // The name of the directory record at `position` (counted from the
+    // archive's first byte, as the library counts), its first kMaxNameChars
+    // characters; false when no record is there.
+    bool m_readEntryName(uint64_t position, char name[kMaxNameChars + 1]) const;
     void m_buildIndex();
     void m_freeIndex();
 
@@ -121,4 +147,10 @@ private:
     HZIPFile m_files[kMaxOpenFiles];
     IndexEntry* m_pIndex; // sorted by hash, then directory order; null: no index
     int32_t m_iIndexCount;
+    // Where the directory starts, counted from the archive's first byte,
+    // and how many bytes stand before that (a self-extracting archive's
+    // program); known when the end records could be read.
+    uint64_t m_uDirectoryOffset;
+    uint64_t m_uBytesBefore;
+    bool m_bDirectoryKnown;
 };

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -134,6 +135,7 @@ const DitherTables& ditherTables(const Packer& packer)
 } // namespace
 
 HSDL2DDisplayDevice::SetVideoModeFunction HSDL2DDisplayDevice::sm_pSetVideoMode = nullptr;
+bool HSDL2DDisplayDevice::sm_bInputGrab = false;
 HSDL2DDisplayDevice::UpdateRectsFunction HSDL2DDisplayDevice::sm_pUpdateRects = nullptr;
 
 // --- Factory -------------------------------------------------------------------
@@ -249,7 +251,8 @@ bool HSDL2DDisplayDevice::initScreen(int32_t width, int32_t height, const char* 
     const int32_t blueBits = channelWidth(format->Bmask);
     HErrorManager::s_db_trace("...SDL screen format is RGB%d%d%d with shift %d,%d,%d\n", redBits, greenBits,
                               blueBits, format->Rshift, format->Gshift, format->Bshift);
-    SDL_WarpMouse(static_cast<Uint16>(screen->w / 2), static_cast<Uint16>(screen->h / 2));
+    sm_bInputGrab = false;
+    s_warpPointer(screen->w / 2, screen->h / 2);
     sm_configurePixelFormat(redBits, greenBits, blueBits, format->Rshift, format->Gshift, format->Bshift);
 
     // The screen's own size: the back buffer covers exactly its memory.
@@ -348,13 +351,52 @@ bool HSDL2DDisplayDevice::toggleFullscreen()
         return false;
     }
 
-    SDL_WarpMouse(static_cast<Uint16>(mouseX), static_cast<Uint16>(mouseY));
+    s_warpPointer(mouseX, mouseY);
+    s_grabInput(sm_bInputGrab);
     // The input device turns this into a paint event: everything is redrawn.
     SDL_Event expose;
     std::memset(&expose, 0, sizeof(expose));
     expose.type = SDL_VIDEOEXPOSE;
     SDL_PushEvent(&expose);
     return true;
+}
+
+void HSDL2DDisplayDevice::s_warpPointer(int32_t x, int32_t y)
+{
+    const SDL_Surface* screen = SDL_GetVideoSurface();
+    if (!screen || screen->w <= 0 || screen->h <= 0)
+        return;
+    SDL_WarpMouse(static_cast<Uint16>(x), static_cast<Uint16>(y));
+    // SDL 1.2 moves its pointer at once; over SDL2 the warp's motion event
+    // moves it, when it is pumped.
+    SDL_PumpEvents();
+    int gotX = 0;
+    int gotY = 0;
+    SDL_GetMouseState(&gotX, &gotY);
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    if ((gotX == x && gotY == y) || !(screen->flags & SDL_FULLSCREEN) || !info ||
+        (info->current_w == screen->w && info->current_h == screen->h) || info->current_w <= 0 ||
+        info->current_h <= 0)
+        return;
+    // The screen scaled to fit the desktop, its aspect kept, and centred;
+    // the middle of the desktop pixels that show the screen's pixel.
+    const double scale = std::min(static_cast<double>(info->current_w) / screen->w,
+                                  static_cast<double>(info->current_h) / screen->h);
+    const double left = (info->current_w - screen->w * scale) / 2;
+    const double top = (info->current_h - screen->h * scale) / 2;
+    const auto desktop = [](double v, int limit) {
+        return static_cast<Uint16>(std::max(0.0, std::min(v, static_cast<double>(limit - 1))));
+    };
+    SDL_WarpMouse(desktop(left + (x + 0.5) * scale, info->current_w),
+                  desktop(top + (y + 0.5) * scale, info->current_h));
+    SDL_PumpEvents();
+}
+
+void HSDL2DDisplayDevice::s_grabInput(bool grab)
+{
+    sm_bInputGrab = grab;
+    if (SDL_GetVideoSurface())
+        SDL_WM_GrabInput(grab ? SDL_GRAB_ON : SDL_GRAB_OFF);
 }
 
 // --- Images ------------------------------------------------------------------------

@@ -49,12 +49,26 @@ public:
     // 8-bit images black. Null only for a null image or when memory runs out.
     H2DSurface* createSurfaceFromImage(const HImage* image) override;
     void showCursor(bool show) override;
-    // Switches between window and full screen in place; true when switched,
+    // Switches between window and full screen in place, the pointer kept at
+    // its place on the screen and the input grab as chosen; true when switched,
     // and when no window manager is present (nothing changes then). False
     // when there is no screen or the new mode cannot be set: SDL has then
     // freed the old screen, so the device forgets it and draws nothing until
     // the devices are set up again.
     bool toggleFullscreen() override;
+
+    // Puts the pointer at (x, y) of the screen, where SDL then reports it at
+    // once. SDL 1.2 over SDL2 shows a full screen at the desktop's size, the
+    // screen scaled to fit it and centred, and takes a warp's position in the
+    // desktop's pixels: the position is scaled to match there. Nothing
+    // without a screen.
+    static void s_warpPointer(int32_t x, int32_t y);
+    // Grabs the mouse and keyboard into the window, or lets them go; the
+    // choice holds across full-screen switches (SDL 1.2 over SDL2 takes the
+    // grab with a full screen and keeps it afterwards). A new screen starts
+    // without the grab.
+    static void s_grabInput(bool grab);
+    static bool s_inputGrabbed() { return sm_bInputGrab; }
 
     // Lock and unlock the screen where SDL requires it (SDL_MUSTLOCK); lock()
     // hands the back buffer the screen's pixel pointer, which may move.
@@ -90,4 +104,5 @@ private:
 
     static SetVideoModeFunction sm_pSetVideoMode;
     static UpdateRectsFunction sm_pUpdateRects;
+    static bool sm_bInputGrab;
 };

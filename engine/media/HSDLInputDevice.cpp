@@ -5,6 +5,7 @@
 #include "engine/core/HErrorManager.h"
 #include "engine/core/HEvent.h"
 #include "engine/core/HEventManager.h"
+#include "engine/media/HSDL2DDisplayDevice.h"
 
 #include <SDL.h>
 
@@ -165,7 +166,7 @@ void HSDLInputDevice::centerMouse()
     const SDL_Surface* screen = SDL_GetVideoSurface();
     if (!screen)
         return;
-    SDL_WarpMouse(static_cast<Uint16>(screen->w / 2), static_cast<Uint16>(screen->h / 2));
+    HSDL2DDisplayDevice::s_warpPointer(screen->w / 2, screen->h / 2);
 }
 
 bool HSDLInputDevice::updateInputDevice(HEventManager* manager)
@@ -174,6 +175,12 @@ bool HSDLInputDevice::updateInputDevice(HEventManager* manager)
         return false;
     bool movePending = false;
     HScreenPoint movePoint;
+    // A focus loss waits for the poll's next event: a gain that comes
+    // straight after it takes it back, and neither is delivered (SDL 1.2
+    // over SDL2 reports four such pairs as its dummy driver makes the
+    // window, where SDL 1.2 reports none).
+    bool lossPending = false;
+    HEvent loss = HEvent::s_make(ET_NONE);
 
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
@@ -197,8 +204,7 @@ bool HSDLInputDevice::updateInputDevice(HEventManager* manager)
             sm_uSuperKeys |= superBit(symbol);
             const bool meta = (mod & KMOD_META) != 0 || sm_uSuperKeys != 0;
             if ((mod & KMOD_CTRL) && symbol == SDLK_g) {
-                const SDL_GrabMode grab = SDL_WM_GrabInput(SDL_GRAB_QUERY);
-                SDL_WM_GrabInput(grab != SDL_GRAB_ON ? SDL_GRAB_ON : SDL_GRAB_OFF);
+                HSDL2DDisplayDevice::s_grabInput(!HSDL2DDisplayDevice::s_inputGrabbed());
                 sm_bGrabRelease = true;
             } else if (meta && symbol == SDLK_q) {
                 e.type = ET_QUIT;
@@ -275,11 +281,25 @@ bool HSDLInputDevice::updateInputDevice(HEventManager* manager)
             break; // joystick, window-manager and resize events
         }
 
-        if (e.type != ET_NONE) {
-            e.modifiers = sm_uModifiers;
-            manager->appendEvent(e);
+        if (e.type == ET_NONE)
+            continue;
+        e.modifiers = sm_uModifiers;
+        const bool activation = e.type == ET_ACTIVATE;
+        if (lossPending) {
+            lossPending = false;
+            if (activation && e.state == 1)
+                continue;
+            manager->appendEvent(loss);
         }
+        if (activation && e.state == 0) {
+            loss = e;
+            lossPending = true;
+            continue;
+        }
+        manager->appendEvent(e);
     }
+    if (lossPending)
+        manager->appendEvent(loss);
 
     // A burst of motion costs one queue slot, after everything else.
     if (movePending) {

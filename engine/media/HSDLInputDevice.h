@@ -5,7 +5,8 @@
 // requests; and, last, at most one mouse move, for the last motion that came
 // after the poll's last key or button event. Four hot keys become their own
 // events (Control+G toggles the input grab and gives none), and the release
-// of each one's key is swallowed.
+// of each one's key is swallowed. A focus loss that a gain takes back
+// before any other event of the same poll is no change, and gives nothing.
 //
 // Meta, for the hot keys, is either Meta key or either Super key (the
 // Windows key of a PC keyboard, which X gives as Super, and for which SDL

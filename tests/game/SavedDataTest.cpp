@@ -2134,10 +2134,7 @@ protected:
         if (!XvfbServer::s_isInstalled())
             GTEST_SKIP() << "Xvfb is not installed";
         SavedDataTest::SetUp();
-        // Xlib's input-method code keeps a few bytes to the end of the
-        // process that the leak checker of a sanitizer build would report
-        // as the game's.
-        suppressions = scratch.write("lsan.supp", "leak:libX11.so\n");
+        suppressions = scratch.write("lsan.supp", XvfbServer::s_clientLeakSuppressions());
     }
     // What a game's environment needs to run on the server.
     ProgramSandbox::Environment onTheServer(const XvfbServer& server) const

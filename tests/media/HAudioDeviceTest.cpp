@@ -18,6 +18,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -232,9 +233,15 @@ TEST(SDLAudioDevice, ABogusDriverMakesTheFactoryFail)
     });
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    // SDL initialises audio without a driver and refuses only the opening,
-    // which the device does not report.
-    EXPECT_EQ(r.out, "");
+    // Which step refuses the driver is SDL's business: SDL 1.2 starts audio
+    // without one and refuses only the opening, which the device does not
+    // report; SDL 1.2 over SDL2 refuses the start, which the device reports
+    // in one alert.
+    const std::string refusal = "createAudioDevice: SDL_Init() failed: ";
+    if (!r.out.empty()) {
+        EXPECT_NE(r.out.find(refusal), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(refusal), r.out.rfind(refusal)) << r.out;
+    }
 }
 
 // The value the disk driver's file holds for a sample value through the
@@ -292,12 +299,39 @@ TEST(SDLAudioDevice, APlayedSampleReachesTheDiskDriversFileAsTheMixerComputesIt)
     ASSERT_GE(raw.size() - start, 3 * kChunkBytes) << "the sample's two buffers and one after them";
     std::vector<int16_t> got((raw.size() - start) / 2);
     std::memcpy(got.data(), raw.data() + start, got.size() * 2);
-    std::vector<int16_t> expected(got.size(), 0);
-    for (int i = 0; i < kFrames; ++i) {
-        expected[2 * static_cast<size_t>(i)] = mixed(pcm[static_cast<size_t>(i)], kVolume);
-        expected[2 * static_cast<size_t>(i) + 1] = mixed(pcm[static_cast<size_t>(i)], kVolume);
+
+    // How SDL writes the file is its business: SDL 1.2 at the rate the
+    // device asked for, SDL 1.2 over SDL2 at its disk driver's own rate (a
+    // whole multiple of the mixer's), resampled. Each of the sound's frames
+    // then stands at every factor-th frame, as near as the resampler's
+    // filter leaves it; without resampling, exactly.
+    size_t soundFrames = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (got[i] != 0)
+            soundFrames = i / 2 + 1;
     }
-    EXPECT_EQ(got, expected);
+    const size_t frames = kFrames;
+    const size_t factor = (soundFrames + frames / 2) / frames;
+    ASSERT_GE(factor, 1u) << "the sound is in the file";
+    ASSERT_GE(got.size(), 2 * factor * frames);
+    const int tolerance = factor == 1 ? 0 : 256;
+    std::vector<int16_t> atMixerFrames;
+    std::vector<int16_t> expected;
+    int worst = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        const int16_t want = mixed(pcm[i], kVolume);
+        for (size_t channel = 0; channel < 2; ++channel) {
+            const int16_t value = got[2 * i * factor + channel];
+            worst = std::max(worst, std::abs(value - want));
+            atMixerFrames.push_back(std::abs(value - want) <= tolerance ? want : value);
+            expected.push_back(want);
+        }
+    }
+    EXPECT_EQ(atMixerFrames, expected) << "every " << factor << " frames; the largest difference " << worst;
+    if (factor == 1) {
+        expected.resize(got.size(), 0);
+        EXPECT_EQ(got, expected) << "silence after the sound";
+    }
 }
 
 } // namespace

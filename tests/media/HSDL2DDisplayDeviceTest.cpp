@@ -383,7 +383,7 @@ TEST_F(SdlDisplay, ToggleSwitchesModesInPlaceAndAsksForARepaint)
     tile.fillPattern(9);
     const HScreenRect at(600, 400, 604, 404);
     for (const uint32_t fullscreen : {uint32_t{SDL_FULLSCREEN}, uint32_t{0}}) {
-        SDL_WarpMouse(123, 45);
+        HSDL2DDisplayDevice::s_warpPointer(123, 45);
         drainSdlEvents();
         ASSERT_TRUE(device.toggleFullscreen());
         SDL_Surface* screen = device.getScreen();

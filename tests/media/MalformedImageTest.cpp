@@ -116,8 +116,10 @@ std::vector<Row> rows()
     r.push_back({"PNG 4097 pixels wide", "a.png",
                  ImageFixtures::png(4097, 1, Bytes(4097 * 3, 5), pngOf(PNG_COLOR_TYPE_RGB)), nullptr, 0, 0});
     ImageFixtures::PngOptions palette = pngOf(PNG_COLOR_TYPE_PALETTE);
-    palette.palette = {1, 2, 3, 4, 5, 6};
-    r.push_back({"PNG palette index beyond the palette", "a.png", ImageFixtures::png(3, 1, {0, 1, 2}, palette),
+    palette.palette = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    r.push_back({"PNG palette index beyond the palette", "a.png",
+                 ImageFixtures::withChunkData(ImageFixtures::png(3, 1, {0, 1, 2}, palette), "PLTE",
+                                              Bytes{1, 2, 3, 4, 5, 6}),
                  nullptr, 0, 0});
     ImageFixtures::PngOptions interlaced = pngOf(PNG_COLOR_TYPE_RGB_ALPHA);
     interlaced.interlaced = true;

@@ -1,13 +1,20 @@
 // The suites bring their own SDL drivers: started straight from build/bin,
 // with neither variable set, SDL opens the dummy video and audio drivers.
+// What a test starts ends with the test program, however that ends.
 #include "tests/support/ChildProcess.h"
+#include "tests/support/RunningProgram.h"
+#include "tests/support/XvfbServer.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -34,6 +41,54 @@ TEST(TestEnvironment, SDLOpensTheDummyDrivers)
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "dummy dummy");
+}
+
+// Whether the process is gone: no such process, or one that has ended and
+// waits only to be reaped by whoever adopted it.
+bool gone(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    const size_t end = line.rfind(')');
+    return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'Z';
+}
+
+// A test program that an X error, a crash or a timeout ends never runs its
+// destructors: the X server and the program it started must end with it
+// all the same, or they run on, orphaned, after the test run.
+TEST(TestEnvironment, AnXServerAndAProgramEndWithTheTestProgramThatStartedThem)
+{
+    if (!XvfbServer::s_isInstalled())
+        GTEST_SKIP() << "Xvfb is not installed";
+    const ChildResult r = runInChild(
+        [] {
+            XvfbServer* server = new XvfbServer;
+            if (!server->start("64x64x24", 20))
+                _exit(2);
+            RunningProgram* program = new RunningProgram;
+            if (!program->start({"/bin/sleep", "600"}, "/", {}))
+                _exit(3);
+            std::printf("%d %d", static_cast<int>(server->pid()), static_cast<int>(program->pid()));
+            std::fflush(stdout);
+            _exit(0); // as Xlib's default handler ends a program: no destructor runs
+        },
+        30);
+    ASSERT_TRUE(r.exited) << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int server = 0;
+    int program = 0;
+    ASSERT_EQ(std::sscanf(r.out.c_str(), "%d %d", &server, &program), 2) << r.out;
+    ASSERT_GT(server, 0);
+    ASSERT_GT(program, 0);
+    const bool ended = waitFor(10, [&] { return gone(server) && gone(program); });
+    if (!ended) {
+        kill(server, SIGKILL);
+        kill(program, SIGKILL);
+    }
+    EXPECT_TRUE(ended) << "the X server " << (gone(server) ? "ended" : "runs on") << ", the program "
+                       << (gone(program) ? "ended" : "runs on");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -23,6 +24,12 @@ void takeWaitStatus(int status, ChildResult* result)
     }
 }
 
+void endWithParent(pid_t parent)
+{
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+        _exit(127);
+}
+
 ChildResult runInChild(const std::function<void()>& body, int timeoutSeconds)
 {
     ChildResult result;
@@ -32,10 +39,12 @@ ChildResult runInChild(const std::function<void()>& body, int timeoutSeconds)
         return result;
     std::fflush(stdout);
     std::fflush(stderr);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0)
         return result;
     if (pid == 0) {
+        endWithParent(parent);
         dup2(outPipe[1], STDOUT_FILENO);
         dup2(errPipe[1], STDERR_FILENO);
         close(outPipe[0]);

@@ -3,6 +3,8 @@
 // signals, the web browser) or changes process-wide state.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -31,8 +33,17 @@ struct ChildResult {
 void takeWaitStatus(int status, ChildResult* result);
 
 // The body runs in the child; if it returns, the child exits with code 0.
-// The child is killed after timeoutSeconds.
+// The child is killed after timeoutSeconds, and at once when the test
+// program ends first (endWithParent).
 ChildResult runInChild(const std::function<void()>& body, int timeoutSeconds = 20);
+
+// For a forked child, called first thing with the pid of the process that
+// forked it (taken before the fork): the child is killed when that process
+// ends, however it ends (a crash, an X error that exits, a killed test
+// program), and ends at once when it has ended already. A change of user
+// takes this away (the kernel clears it): a child that becomes another user
+// calls it again afterwards. So no X server or game of a test outlives it.
+void endWithParent(pid_t parent);
 
 // Steps a child takes before it becomes a program, for the edges a hostile
 // environment gives a process (ProgramSandbox::inEveryChild): `fd` closed;

@@ -2,8 +2,10 @@
 #include "tests/support/ImageFixtures.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,8 +84,6 @@ Bytes ImageFixtures::png(int32_t width, int32_t height, const Bytes& pixels, con
     if (setjmp(png_jmpbuf(png)))
         fixtureFailed("libpng error while writing");
     png_set_write_fn(png, &out, pngWrite, pngFlush);
-    // Some fixtures hold palette indices beyond the palette on purpose.
-    png_set_check_for_invalid_index(png, 1);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), options.bitDepth,
                  options.colourType, options.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -126,6 +126,37 @@ Bytes ImageFixtures::png(int32_t width, int32_t height, const Bytes& pixels, con
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+Bytes ImageFixtures::withChunkData(const Bytes& png, const char* type, const Bytes& data)
+{
+    // After the 8-byte signature, chunks of: length (4 bytes, big-endian),
+    // type (4), data, CRC (4) of the type and the data.
+    const auto read32 = [&png](size_t at) {
+        return (static_cast<uint32_t>(png[at]) << 24) | (static_cast<uint32_t>(png[at + 1]) << 16) |
+               (static_cast<uint32_t>(png[at + 2]) << 8) | png[at + 3];
+    };
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const size_t length = read32(at);
+        if (length > png.size() - at - 12)
+            break;
+        if (std::memcmp(png.data() + at + 4, type, 4) == 0) {
+            Bytes chunk;
+            for (int shift = 24; shift >= 0; shift -= 8)
+                chunk.push_back(static_cast<unsigned char>((data.size() >> shift) & 0xFF));
+            chunk.insert(chunk.end(), type, type + 4);
+            chunk.insert(chunk.end(), data.begin(), data.end());
+            const uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
+            for (int shift = 24; shift >= 0; shift -= 8)
+                chunk.push_back(static_cast<unsigned char>((crc >> shift) & 0xFF));
+            Bytes out(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(at));
+            out.insert(out.end(), chunk.begin(), chunk.end());
+            out.insert(out.end(), png.begin() + static_cast<std::ptrdiff_t>(at + 12 + length), png.end());
+            return out;
+        }
+        at += 12 + length;
+    }
+    fixtureFailed("no such chunk in the PNG");
 }
 
 Bytes ImageFixtures::jpeg(int32_t width, int32_t height, const Bytes& pixels, int colourSpace, int quality,

@@ -44,6 +44,11 @@ public:
     };
     // `pixels` holds one sample per channel (palette: one index) per pixel.
     static Bytes png(int32_t width, int32_t height, const Bytes& pixels, const PngOptions& options);
+    // The PNG with the data of its first chunk of `type` (four letters)
+    // replaced by `data`, its length and CRC made to match: a file that
+    // libpng's writer would refuse to write, such as pixels indexing past
+    // the palette.
+    static Bytes withChunkData(const Bytes& png, const char* type, const Bytes& data);
 
     // How a JPEG's data is split into scans.
     enum JpegScans {

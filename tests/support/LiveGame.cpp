@@ -29,9 +29,7 @@ bool LiveGame::start(const std::string& program, const std::vector<std::string>&
     }
     std::vector<std::string> all = {"-journal"};
     all.insert(all.end(), args.begin(), args.end());
-    // Xlib's input-method code keeps a few bytes to the end of the process
-    // that the leak checker of a sanitizer build would report as the game's.
-    const std::string suppressions = m_suppressions.write("lsan.supp", std::string("leak:libX11.so\n"));
+    const std::string suppressions = m_suppressions.write("lsan.supp", XvfbServer::s_clientLeakSuppressions());
     if (!m_sandbox.start(&m_program, buildProgram(program), all,
                          {{"SDL_VIDEODRIVER", "x11"},
                           {"DISPLAY", m_pServer->display()},
@@ -53,7 +51,18 @@ bool LiveGame::start(const std::string& program, const std::vector<std::string>&
         m_error = "the game journaled nothing";
         return false;
     }
+    // SDL 1.2 over SDL2 may make its window anew once it is up (when the
+    // renderer it picks wants another kind of window): the one mapped first
+    // can be gone. Once the game journals, its window is the one to stay.
+    m_findWindowAgain();
     return true;
+}
+
+void LiveGame::m_findWindowAgain() const
+{
+    const unsigned long now = XvfbServer::s_findWindow(m_pServer->display(), "Qinvar", kWidth, kHeight);
+    if (now != 0)
+        m_window = now;
 }
 
 uint64_t LiveGame::firstEventTime() const
@@ -78,17 +87,32 @@ bool LiveGame::pressed(HScreenPoint p) const
 
 bool LiveGame::click(HScreenPoint p, double timeoutSeconds)
 {
-    return m_pointer.click(m_window, p.x, p.y) && waitFor(timeoutSeconds, [&] { return pressed(p); });
+    // A window that went away (the game made it anew) is looked up again.
+    if (!m_pointer.click(m_window, p.x, p.y)) {
+        m_findWindowAgain();
+        if (!m_pointer.click(m_window, p.x, p.y))
+            return false;
+    }
+    return waitFor(timeoutSeconds, [&] { return pressed(p); });
 }
 
 bool LiveGame::moveTo(HScreenPoint p)
 {
+    if (m_pointer.moveTo(m_window, p.x, p.y))
+        return true;
+    m_findWindowAgain();
     return m_pointer.moveTo(m_window, p.x, p.y);
 }
 
 LiveGame::Pixels LiveGame::picture() const
 {
-    return XvfbServer::s_readWindow(m_pServer->display(), m_window, kWidth, kHeight);
+    Pixels pixels = XvfbServer::s_readWindow(m_pServer->display(), m_window, kWidth, kHeight);
+    if (pixels.empty()) {
+        // The window went away: the game made it anew (a mode switch), or ended.
+        m_findWindowAgain();
+        pixels = XvfbServer::s_readWindow(m_pServer->display(), m_window, kWidth, kHeight);
+    }
+    return pixels;
 }
 
 LiveGame::Pixels LiveGame::settled(double timeoutSeconds) const

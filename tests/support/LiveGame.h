@@ -73,7 +73,11 @@ private:
     XTestPointer m_pointer;
     ProgramSandbox m_sandbox;
     RunningProgram m_program;
-    unsigned long m_window;
+    // Looks the game's window up again (it may have been made anew); the
+    // one known stays when none is found.
+    void m_findWindowAgain() const;
+
+    mutable unsigned long m_window;
     double m_mappedAt;
     std::string m_error;
     bool m_bUnavailable;

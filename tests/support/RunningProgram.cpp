@@ -15,11 +15,15 @@
 void execInChild(char* const* argv, const std::string& workDir, const RunningProgram::Environment& env,
                  bool ordinaryUser, const RunningProgram::ChildSetup& setup)
 {
+    const pid_t parent = getppid();
     if (setup)
         setup();
-    if (ordinaryUser && !becomeOrdinaryUser()) {
-        std::perror("setuid");
-        _exit(127);
+    if (ordinaryUser) {
+        if (!becomeOrdinaryUser()) {
+            std::perror("setuid");
+            _exit(127);
+        }
+        endWithParent(parent);
     }
     if (::chdir(workDir.c_str()) != 0) {
         std::perror("chdir");
@@ -73,10 +77,12 @@ bool RunningProgram::start(const std::vector<std::string>& argv, const std::stri
     const std::string err = m_output.file("err.txt");
     std::fflush(stdout);
     std::fflush(stderr);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0)
         return false;
     if (pid == 0) {
+        endWithParent(parent);
         const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (outFd < 0 || errFd < 0 || dup2(outFd, STDOUT_FILENO) < 0 || dup2(errFd, STDERR_FILENO) < 0)

@@ -1,6 +1,8 @@
 // Pointer moves and clicks through XTEST.
 #include "tests/support/XTestPointer.h"
 
+#include "tests/support/XErrorTrap.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -12,8 +14,10 @@ bool XTestPointer::moveTo(unsigned long window, int32_t x, int32_t y)
     Window child = 0;
     int rootX = 0;
     int rootY = 0;
+    XErrorTrap trap(display);
     if (!XTranslateCoordinates(display, static_cast<Window>(window), DefaultRootWindow(display), x, y, &rootX, &rootY,
-                               &child))
+                               &child) ||
+        trap.failed())
         return false;
     XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
     XSync(display, False);

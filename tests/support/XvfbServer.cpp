@@ -3,6 +3,7 @@
 
 #include "tests/support/RunningProgram.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/XErrorTrap.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -59,6 +60,13 @@ bool XvfbServer::s_isInstalled()
     return false;
 }
 
+const char* XvfbServer::s_clientLeakSuppressions()
+{
+    return "leak:libX11.so\n"
+           "leak:libGLX_mesa.so\n"
+           "leak:libgallium\n";
+}
+
 bool XvfbServer::start(const char* screen, int timeoutSeconds)
 {
     stop();
@@ -86,6 +94,7 @@ int XvfbServer::m_tryStart(int number, const char* screen, int timeoutSeconds)
         return -1;
     const std::string display = ":" + std::to_string(number);
     const std::string fd = std::to_string(fds[1]);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
         close(fds[0]);
@@ -93,6 +102,7 @@ int XvfbServer::m_tryStart(int number, const char* screen, int timeoutSeconds)
         return -1;
     }
     if (pid == 0) {
+        endWithParent(parent);
         close(fds[0]);
         const int null = open("/dev/null", O_RDWR);
         if (null >= 0) {
@@ -191,6 +201,7 @@ std::string windowTitle(Display* d, Window w)
     return title;
 }
 
+
 } // namespace
 
 unsigned long XvfbServer::s_findWindow(const std::string& display, const char* titlePrefix, int width, int height)
@@ -213,11 +224,12 @@ unsigned long XvfbServer::s_findWindow(_XDisplay* d, const char* titlePrefix, in
     if (XQueryTree(d, root, &root, &parent, &children, &count)) {
         const std::string prefix = titlePrefix ? titlePrefix : "";
         for (unsigned i = 0; i < count && !found; ++i) {
+            XErrorTrap trap(d);
             XWindowAttributes a;
-            if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable || a.width != width ||
-                a.height != height)
+            if (!XGetWindowAttributes(d, children[i], &a) || trap.failed() || a.map_state != IsViewable ||
+                a.width != width || a.height != height)
                 continue;
-            if (windowTitle(d, children[i]).compare(0, prefix.size(), prefix) == 0)
+            if (windowTitle(d, children[i]).compare(0, prefix.size(), prefix) == 0 && !trap.failed())
                 found = children[i];
         }
         if (children)
@@ -240,10 +252,14 @@ std::vector<uint32_t> XvfbServer::s_readWindow(const std::string& display, unsig
 std::vector<uint32_t> XvfbServer::s_readWindow(_XDisplay* d, unsigned long window, int width, int height)
 {
     std::vector<uint32_t> pixels;
+    XErrorTrap trap(d);
     XImage* image = XGetImage(d, static_cast<Window>(window), 0, 0, static_cast<unsigned>(width),
                               static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (!image)
+    if (trap.failed() || !image) {
+        if (image)
+            XDestroyImage(image);
         return pixels;
+    }
     pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
     // A 24-bit server's 32-bit pixels are already 0xRRGGBB: read straight
     // from the rows, which a caller polling the window many times a second
