@@ -1234,6 +1234,11 @@ void HUnixSystemRegistry::m_pause() const
     (m_pLockPause ? m_pLockPause : pauseMilliseconds)(m_pLockPauseContext, kLockPauseMs);
 }
 
+int64_t HUnixSystemRegistry::m_lastSavesDeadlineMs() const
+{
+    return m_bLastSave && m_iLastSavesStartMs >= 0 ? m_iLastSavesStartMs + kLastSavesTimeoutMs : -1;
+}
+
 void HUnixSystemRegistry::m_tellLockProblem(const char* folder, int err, const char* lockFile,
                                             const char* lockFileReason)
 {
@@ -1421,7 +1426,7 @@ HUnixSystemRegistry::WriteResult HUnixSystemRegistry::m_writeTemporary(int fd, c
     TemporaryWrite* w = newTemporaryWrite(fd, temp, bytes, size, source);
     // The last saves, all together, are over by their deadline; any other
     // save writes in place.
-    const int64_t deadlineMs = m_bLastSave && m_iLastSavesStartMs >= 0 ? m_iLastSavesStartMs + kLastSavesTimeoutMs : -1;
+    const int64_t deadlineMs = m_lastSavesDeadlineMs();
     bool alone = false;
     if (deadlineMs >= 0) {
         if (m_now() >= deadlineMs) {
@@ -1497,8 +1502,9 @@ bool HUnixSystemRegistry::m_confirmSaved()
         ::close(listing);
     }
     int64_t untilMs = m_now() + kLockTimeoutMs;
-    if (m_bLastSave && m_iLastSavesStartMs >= 0 && m_iLastSavesStartMs + kLastSavesTimeoutMs < untilMs)
-        untilMs = m_iLastSavesStartMs + kLastSavesTimeoutMs;
+    const int64_t deadlineMs = m_lastSavesDeadlineMs();
+    if (deadlineMs >= 0 && deadlineMs < untilMs)
+        untilMs = deadlineMs;
     for (int i = 0; i < count; ++i) {
         struct stat st;
         while (::fstatat(m_iFolderFd, underWay[i], &st, AT_SYMLINK_NOFOLLOW) == 0 && m_now() < untilMs)

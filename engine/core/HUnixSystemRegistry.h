@@ -191,6 +191,10 @@ private:
     LockResult m_lock(int fd, int64_t deadlineMs);
     // One pause between two tries, of the lock or of a look at a save.
     void m_pause() const;
+    // When this store's save must be over, on the lock clock: for one of
+    // the last saves kLastSavesTimeoutMs after the first of them began; -1
+    // for any other save.
+    int64_t m_lastSavesDeadlineMs() const;
     // Tells, once in the object's life, that the folder of the registry
     // file cannot be locked and why, and why its lock file cannot be used.
     void m_tellLockProblem(const char* folder, int err, const char* lockFile, const char* lockFileReason);

@@ -288,8 +288,10 @@ HZIPFileSystem::EntryFound HZIPFileSystem::m_findEntry(const char* name)
     const IndexEntry* at = std::lower_bound(
         begin, end, hash, [](const IndexEntry& e, uint32_t h) { return e.hash < h; });
     for (; at != end && at->hash == hash; ++at) {
+        uint8_t record[kCentralRecordBytes];
         char entryName[kMaxNameChars + 1];
-        if (!m_readEntryName(at->position.pos_in_zip_directory, entryName) || HUtil::s_stricmp(entryName, name) != 0)
+        if (!m_readEntryRecord(at->position.pos_in_zip_directory, record, entryName) ||
+            HUtil::s_stricmp(entryName, name) != 0)
             continue;
         unz64_file_pos before;
         const bool restorable = unzGetFilePos64(m_pUnzFile, &before) == UNZ_OK;
@@ -305,11 +307,10 @@ HZIPFileSystem::EntryFound HZIPFileSystem::m_findEntry(const char* name)
     return ENTRY_NONE;
 }
 
-bool HZIPFileSystem::m_readEntryName(uint64_t position, char name[kMaxNameChars + 1]) const
+bool HZIPFileSystem::m_readEntryRecord(uint64_t position, uint8_t* record, char name[kMaxNameChars + 1]) const
 {
-    uint8_t record[kCentralRecordBytes];
     const uint64_t at = position + m_uBytesBefore;
-    if (!m_readArchive(at, record, sizeof(record)) || POSH_ReadU32FromLittle(record) != kCentralSignature)
+    if (!m_readArchive(at, record, kCentralRecordBytes) || POSH_ReadU32FromLittle(record) != kCentralSignature)
         return false;
     // As the library gives it: the first characters, up to the first NUL.
     const size_t length = std::min<size_t>(POSH_ReadU16FromLittle(record + 28), kMaxNameChars);
@@ -603,8 +604,7 @@ void HZIPFileSystem::m_buildIndex()
     while (static_cast<uint64_t>(count) < global.number_entry) {
         uint8_t record[kCentralRecordBytes];
         char entryName[kMaxNameChars + 1];
-        if (!m_readArchive(position + m_uBytesBefore, record, sizeof(record)) ||
-            !m_readEntryName(position, entryName))
+        if (!m_readEntryRecord(position, record, entryName))
             break;
         IndexEntry& e = index[count];
         e.position.pos_in_zip_directory = position;

@@ -127,10 +127,11 @@ private:
     // from the end records, as the library does; the index is built only
     // when they are known.
     void m_findDirectory();
-    // The name of the directory record at `position` (counted from the
-    // archive's first byte, as the library counts), its first kMaxNameChars
-    // characters; false when no record is there.
-    bool m_readEntryName(uint64_t position, char name[kMaxNameChars + 1]) const;
+    // The directory record at `position` (counted from the archive's first
+    // byte, as the library counts) into `record`, its kCentralRecordBytes
+    // fixed bytes, and its name's first kMaxNameChars characters into
+    // `name`; false when no record is there.
+    bool m_readEntryRecord(uint64_t position, uint8_t* record, char name[kMaxNameChars + 1]) const;
     void m_buildIndex();
     void m_freeIndex();
 
