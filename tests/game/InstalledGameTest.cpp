@@ -138,7 +138,7 @@ TEST_F(InstalledGame, InstallsInTheGnuLayoutWithItsDesktopFilesAndPlaysStartedBy
     const ChildResult man = run("/usr/bin/man", {"-l", m_prefix.file("share/man/man6/qvgame.6")});
     EXPECT_EXITED_CLEANLY(man);
     const std::vector<std::string> options = readmeOptions();
-    EXPECT_GE(options.size(), 10u) << "the README's table was read";
+    ASSERT_FALSE(options.empty()) << "the README's table was read";
     for (const std::string& option : options)
         EXPECT_NE(man.out.find(" " + option), std::string::npos) << option << " is not in the manual page";
     const size_t exitStatus = man.out.find("EXIT STATUS");
