@@ -61,7 +61,7 @@ inline constexpr FaceGround kBronzeGround{rgb(0xa67a1c), rgb(0x6a4a0a), rgb(0xff
 // One style a tile set of the catalogue (game/LookCatalogue.h), by index.
 constexpr int32_t kTileStyleCount = catalogue::kTileSetCount;
 
-inline const TileStyle kTileStyles[kTileStyleCount] = {
+inline const TileStyle kTileStyles[] = {
     // Ivory with a jade back: the classic tile, a warm aged ivory.
     {rgb(0xe6d6b2), rgb(0xcdb98f), rgb(0x8a7a58), rgb(0xcbb990), rgb(0x2c7a55), rgb(0x3b3326),
      rgb(0xc8232c), rgb(0x17794a), rgb(0x1d4ea3), rgb(0x1e1b22), rgb(0xe0a526), Surface::Plain, false,
@@ -99,5 +99,7 @@ inline const TileStyle kTileStyles[kTileStyleCount] = {
      rgb(0xe5512b), rgb(0x139486), rgb(0x1b367a), rgb(0x15202b), rgb(0xf4a52a), Surface::Plain, false,
      {rgb(0xebf4fb), rgb(0xd4e7f5), rgb(0x88b2d2)}, kGoldGround, kVioletGround},
 };
+static_assert(int32_t(sizeof(kTileStyles) / sizeof(kTileStyles[0])) == kTileStyleCount,
+              "a style for every tile set");
 
 } // namespace mkarchive
