@@ -50,11 +50,11 @@ std::vector<int32_t> numbersIn(const std::string& text)
 // The count that an English word names ("Eight", "eighteen"); -1 for none.
 int32_t countNamed(std::string word)
 {
-    static const char* const kWords[] = {"zero",    "one",     "two",       "three",    "four",
-                                         "five",    "six",     "seven",     "eight",    "nine",
-                                         "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
-                                         "fifteen", "sixteen", "seventeen", "eighteen", "nineteen",
-                                         "twenty",  "twenty-one", "twenty-two", "twenty-three", "twenty-four"};
+    static const char* const kWords[] = {
+        "zero",     "one",     "two",     "three",     "four",     "five",     "six",
+        "seven",    "eight",   "nine",    "ten",       "eleven",   "twelve",   "thirteen",
+        "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty",
+    };
     for (char& c : word)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     for (int32_t n = 0; n < int32_t(sizeof(kWords) / sizeof(kWords[0])); ++n) {

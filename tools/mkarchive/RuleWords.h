@@ -34,9 +34,11 @@ inline std::string noMoreMovesLabel(const char* action, int32_t seconds)
 // in digits.
 inline std::string countWords(int32_t n)
 {
-    static const char* const kWords[] = {"no",    "one",    "two",    "three",    "four",    "five",    "six",
-                                         "seven", "eight",  "nine",   "ten",      "eleven",  "twelve",  "thirteen",
-                                         "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty"};
+    static const char* const kWords[] = {
+        "no",      "one",     "two",       "three",    "four",     "five",   "six",
+        "seven",   "eight",   "nine",      "ten",      "eleven",   "twelve", "thirteen",
+        "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty",
+    };
     if (n >= 0 && n < int32_t(sizeof(kWords) / sizeof(kWords[0])))
         return kWords[n];
     return std::to_string(n);
