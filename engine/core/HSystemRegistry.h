@@ -71,6 +71,14 @@ public:
     // the values again into what the file holds then and closing it may
     // succeed.
     virtual bool wasOvertaken() const { return false; }
+    // A save overtaken so is made at most this many times in all: where
+    // windows keep saving together without a lock, one of them gives up
+    // rather than going on for good.
+    static constexpr int kOvertakenSaveTries = 8;
+    // Whether the caller whose close just failed, on the `tries`-th save of
+    // the same changes, should open the store again, set its values again
+    // and close it: only when that close was overtaken, and tries are left.
+    bool maySaveAgain(int tries) const { return wasOvertaken() && tries < kOvertakenSaveTries; }
 
     // The single-precision bit pattern, least significant byte first.
     bool setFloatValue(const char* key, float f);

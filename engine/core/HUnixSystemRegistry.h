@@ -60,8 +60,12 @@
 #include "engine/core/HSystemRegistry.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 class HUnixSystemRegistry : public HSystemRegistry {
 public:
@@ -76,17 +80,44 @@ public:
     // The registry file's path with its NUL must fit in this many bytes; a
     // longer one is refused rather than cut. So must a link's target.
     static constexpr int kPathBytes = 1024;
+    // Names made from the registry file's path: its temporary files
+    // ("<path>.#saving#XXXXXX"), its lock file and the copies of damaged
+    // files ("<path>.damaged", "<path>.damaged.9").
+    static constexpr int kDerivedPathBytes = kPathBytes + 32;
+    // --- Bounds: every number the registry's waits and walks stop at ---
     // How long an open during play waits for the lock that another process
-    // holds, on the monotonic clock.
+    // holds, on the monotonic clock; a save without the lock waits as long
+    // at most for the saves of other windows under way at its rename.
     static constexpr int kLockTimeoutMs = 2000;
+    // Of the last saves' time (kLastSavesTimeoutMs), what is kept for the
+    // last of them to write its file and flush it to disk once it has the
+    // lock.
+    static constexpr int kLastSavesWriteReserveMs = kLastSavesTimeoutMs / 6;
     // The last saves of a game that ends wait for the lock until this long
     // after the first of them began, all of them together; a last save
-    // that has the lock only later gives up. The rest of the time, up to
-    // kLastSavesTimeoutMs, is the reserve in which the last of them writes
-    // its file and flushes it to disk.
-    static constexpr int kLastSavesLockTimeoutMs = 50000;
+    // that has the lock only later gives up, with the reserve too little.
+    static constexpr int kLastSavesLockTimeoutMs = kLastSavesTimeoutMs - kLastSavesWriteReserveMs;
+    // Between two tries for the lock, or two looks at a save under way.
+    static constexpr int kLockPauseMs = 10;
+    // Locks taken before the path settles on the folder locked (a folder
+    // replaced or a link changed between the path's reading and the lock):
+    // past this many the last lock stands.
+    static constexpr int kMaxLockTries = 8;
+    // Links followed from the registry's path to the file, at most (the
+    // system's own limit).
+    static constexpr int kMaxLinks = 40;
+    // Names tried for one temporary file before the save gives up.
+    static constexpr int kTemporaryNameTries = 100;
+    // A save without the lock waits, after its rename, for at most this many
+    // saves of other windows under way: those whose temporary files were
+    // written within the last kSaveUnderWaySeconds (an older one is left by
+    // a save cut short).
+    static constexpr int kMostSavesWaitedFor = 16;
+    static constexpr int kSaveUnderWaySeconds = 120;
     // Copies of damaged files kept beside the registry file, at most.
     static constexpr int kMaxDamagedCopies = 9;
+    // Files are read, copied and compared in pieces of this many bytes.
+    static constexpr size_t kChunkBytes = 64 * 1024;
 
     struct Entry {
         char* m_pszKey;    // owned, terminated
@@ -175,7 +206,41 @@ private:
     // error tell why; the file is removed), or not over in time (given up:
     // the file is removed when its write ends).
     enum WriteResult { WRITE_DONE, WRITE_FAILED, WRITE_LATE };
+    // What an open finds on its way from the home directory to the file.
+    struct Opening {
+        // The names the file's is made of.
+        const char* company;
+        const char* product;
+        // The registry file's path as formed from the home directory, its
+        // folder, and the file's name within `path`.
+        char path[kPathBytes];
+        char dir[kPathBytes];
+        const char* fileName;
+        // The home directory's status, when it is known: its owner is
+        // trusted beside the running user for a run as root, and what root
+        // makes there is its owner's.
+        struct stat homeStatus;
+        bool homeKnown;
+        // The file the path leads to, its folder, and its name within `target`.
+        char target[kPathBytes];
+        char folder[kPathBytes];
+        const char* name;
+        // The lock is waited for until startMs + timeoutMs on the lock's clock.
+        int64_t startMs;
+        int64_t timeoutMs;
+        // Why no lock could be had (0: it was, or none was wanted), and why
+        // the lock file beside the file could not be used either.
+        int lockError;
+        char lockFilePath[kDerivedPathBytes];
+        char lockFileReason[256];
+    };
 
+    // The records of the list from `head` on, as the file holds them: a
+    // new[] array of *size bytes.
+    static char* s_recordsOf(const Entry* head, size_t* size);
+    // A copy of `len` bytes followed by one zero byte.
+    static char* s_copyValue(const char* data, int32_t len);
+    static void s_freeEntry(Entry* e);
     Entry* m_findEntry(const char* key) const;
     void m_freeEntries();
     void m_freePaths();
@@ -202,6 +267,23 @@ private:
     void m_closeFolder();
     // The work of openRegistry, for `use`.
     bool m_open(Use use, const char* company, const char* product);
+    // The registry file's path and its folder's under the home directory
+    // into `o`; false (told) when there is no home or the path does not fit.
+    bool m_formPaths(Opening& o);
+    // Makes the registry's folder when it is missing (owner only, the
+    // home's owner's when root makes it); a folder that cannot be made
+    // matters only to a save, which then names m_iFolderError.
+    void m_makeFolder(const Opening& o);
+    // Follows the path to the file, opens and checks its folder and, unless
+    // the use only reads, locks it; false (told) when a folder is refused,
+    // a link cannot be followed or the lock is held elsewhere too long.
+    bool m_reachFolder(Use use, Opening& o);
+    // Locks the open folder, else the lock file beside the file; when
+    // neither can be had, `o` says why and the store goes on without it.
+    LockResult m_lockFolder(Opening& o, const struct stat* folderStatus, int readError);
+    // Reads the file the open reached into the store; false (told) when it
+    // exists but cannot be read.
+    bool m_readFile(const Opening& o);
     // A message for the player, an alert (HErrorManager::s_alert) or a text
     // for standard error (HErrorManager::s_tell), held until no lock is
     // held: a write to a standard stream may wait for good (a stopped
@@ -218,6 +300,13 @@ private:
     // `name` in the registry file's folder, as a full path for messages.
     void m_besideTarget(const char* name, char* out, int len) const;
     bool m_saveToPath();
+    // A new temporary file for the save, in the open folder, with the mode
+    // and owner of the file it replaces; -1 (told) when none can be made.
+    int m_createTemporaryForSave(char (&temp)[kDerivedPathBytes]);
+    // Renames the written temporary file `temp` over the file: for a save
+    // without the lock, only while the file is still the one read, and then
+    // checked. False when the rename failed (told) or was overtaken.
+    bool m_renameIntoPlace(const char* temp, const char* tempPath);
     // Writes the new file `temp` of the open folder, open as `fd`: the
     // `size` bytes at `bytes` (new[]), or the whole of the file open as
     // `source` (else -1); flushes it to disk and closes it; takes all three
@@ -239,6 +328,9 @@ private:
     // when the copy could not be written; true also when every name holds
     // other bytes (the save then goes on and says so).
     bool m_keepDamagedCopy();
+    // Copies the damaged file to the vacant name `copyName` (`copy` as a
+    // full path for messages); false (told) when it could not be written.
+    bool m_copyDamagedFile(const char* copyName, const char* copy);
     // Every temporary file of this registry left by a save that was cut
     // short: the lock is held, so no save of another process is under way.
     void m_removeStaleTemporaries() const;
