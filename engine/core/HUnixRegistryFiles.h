@@ -37,12 +37,17 @@ struct Failure {
 };
 
 // The users who may own a folder that the registry is read and written
-// through: the running user and root; and, for a run as root (the game
-// started with sudo, keeping the player's HOME), the home's owner.
+// through: the running user, and root, whose folders no other user can
+// write. A run as root in a home of another user (the game started with
+// sudo, keeping the player's HOME) trusts that user's folders alone: it
+// never writes where the player could not, and a link the player planted
+// into a folder of root's (/etc) is refused.
 struct TrustedOwners {
     uid_t user;
-    uid_t home; // (uid_t)-1: none
+    bool root;
 };
+// Those of a run by `euid` in a home of `homeOwner` ((uid_t)-1: unknown).
+TrustedOwners trustedOwners(uid_t euid, uid_t homeOwner);
 
 // "HOME", else the real user's entry in the password database; null when
 // neither names a directory.

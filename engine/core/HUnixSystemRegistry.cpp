@@ -43,13 +43,15 @@ HUnixSystemRegistry::HUnixSystemRegistry()
       m_pLockClockContext(nullptr),
       m_iLastSavesStartMs(-1),
       m_aHeldMessages(),
-      m_iHeldMessages(0)
+      m_iHeldMessages(0),
+      m_pUnfinished(s_newUnfinished())
 {
 }
 
 HUnixSystemRegistry::~HUnixSystemRegistry()
 {
     closeRegistry();
+    s_letGoUnfinished(m_pUnfinished);
 }
 
 bool HUnixSystemRegistry::openRegistry(HCvarManager* /*manager*/, const char* company, const char* product)
@@ -155,9 +157,8 @@ void HUnixSystemRegistry::m_makeFolder(const Opening& o)
 
 bool HUnixSystemRegistry::m_reachFolder(Use use, Opening& o)
 {
-    TrustedOwners owners = {::geteuid(), static_cast<uid_t>(-1)};
-    if (o.homeKnown)
-        owners.home = o.homeStatus.st_uid;
+    const TrustedOwners owners =
+        trustedOwners(::geteuid(), o.homeKnown ? o.homeStatus.st_uid : static_cast<uid_t>(-1));
     for (int tries = 1;; ++tries) {
         const char* refused = nullptr;
         if (!followRegistryLinks(o.dir, o.fileName, owners, o.target, &refused)) {

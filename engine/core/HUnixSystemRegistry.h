@@ -67,6 +67,15 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+namespace HUnixRegistryFiles {
+// The file-system steps of a save, each run on a thread of its own
+// (HUnixSystemRegistryWriter.cpp): a new file written, a temporary file
+// renamed, the temporary files of saves cut short removed.
+enum FileStep { STEP_WRITE_NEW, STEP_RENAME, STEP_REMOVE_STALE };
+struct FileWork;
+struct Unfinished;
+} // namespace HUnixRegistryFiles
+
 class HUnixSystemRegistry : public HSystemRegistry {
 public:
     // A key and its NUL never take more than this many bytes in the file.
@@ -116,6 +125,10 @@ public:
     static constexpr int kSaveUnderWaySeconds = 120;
     // Copies of damaged files kept beside the registry file, at most.
     static constexpr int kMaxDamagedCopies = 9;
+    // A save in play waits for its steps on the storage without a bound,
+    // but looks this often for a termination request, which puts it under
+    // the ending's deadline (a signal cuts the wait short anyway).
+    static constexpr int kTerminationLookMs = 100;
     // Files are read, copied and compared in pieces of this many bytes.
     static constexpr size_t kChunkBytes = 64 * 1024;
 
@@ -300,22 +313,51 @@ private:
     // `name` in the registry file's folder, as a full path for messages.
     void m_besideTarget(const char* name, char* out, int len) const;
     bool m_saveToPath();
-    // A new temporary file for the save, in the open folder, with the mode
-    // and owner of the file it replaces; -1 (told) when none can be made.
-    int m_createTemporaryForSave(char (&temp)[kDerivedPathBytes]);
+    // The store written to a new temporary file in the open folder (its
+    // name into `temp`), with the mode and owner of the file it replaces.
+    WriteResult m_writeTemporaryForSave(char (&temp)[kDerivedPathBytes], const char** step, int* err);
+    // Tells why no temporary file could be made (`err`): the folder that
+    // could not be made, or the error of the creation.
+    void m_tellCreateFailure(int err);
+    // Tells that the step `what` of a save was given up at the ending's deadline.
+    void m_tellLate(const char* what);
     // Renames the written temporary file `temp` over the file: for a save
     // without the lock, only while the file is still the one read, and then
     // checked. False when the rename failed (told) or was overtaken.
     bool m_renameIntoPlace(const char* temp, const char* tempPath);
-    // Writes the new file `temp` of the open folder, open as `fd`: the
-    // `size` bytes at `bytes` (new[]), or the whole of the file open as
-    // `source` (else -1); flushes it to disk and closes it; takes all three
-    // over. For a last save this runs on a thread of its own, waited for
-    // until kLastSavesTimeoutMs after the first last save began. A failure
-    // names its step and error number in *step and *err; the file is gone
-    // then (see WriteResult).
-    WriteResult m_writeTemporary(int fd, const char* temp, char* bytes, size_t size, int source, const char** step,
-                                 int* err);
+    using FileWork = HUnixRegistryFiles::FileWork;
+    using Unfinished = HUnixRegistryFiles::Unfinished;
+    static Unfinished* s_newUnfinished();
+    static void s_letGoUnfinished(Unfinished* u);
+    // Whether a step this object gave up is still running (and holding
+    // the lock it was started under).
+    bool m_hasUnfinishedSteps() const;
+    // The ending begins now, unless it has: the store open becomes one of
+    // the last saves. Their deadline.
+    int64_t m_beginEnding();
+    // A step for the file `name` of the open folder, to be run by m_runFileWork.
+    FileWork* m_newFileWork(HUnixRegistryFiles::FileStep step, const char* name) const;
+    // Runs the step `w` (taken over) on a thread of its own, waiting for it
+    // during play until it ends, and once the game is to end (a last save,
+    // or a termination signal meanwhile) until the last saves' deadline at
+    // most: then it is given up (WRITE_LATE), and takes back what it made
+    // when it ends. A failure names its step and error number in *step and
+    // *err; the name of the temporary file written goes to `temp` when given.
+    WriteResult m_runFileWork(FileWork* w, const char** step, int* err, char* temp);
+    WriteResult m_waitForFileWork(FileWork* w);
+    void m_countGivenUp(FileWork* w, char* temp);
+    WriteResult m_finishFileWork(FileWork* w, WriteResult result, const char** step, int* err, char* temp);
+    // Writes a new temporary file for the file `name` of the open folder
+    // (its name into `temp`), with the access `mode` and the owner and
+    // group of `owner` (null: this process's): the `size` bytes at `bytes`
+    // (new[]), or the whole of the file open as `source` (else -1); takes
+    // both over. Flushed to disk and closed; a failure names its step
+    // ("create", "write", "read", "flush to disk", "close").
+    WriteResult m_writeNewFile(const char* name, mode_t mode, const struct stat* owner, char* bytes, size_t size,
+                               int source, char (&temp)[kDerivedPathBytes], const char** step, int* err);
+    // Renames the temporary file `temp` of the open folder to `name`; a
+    // failure removes it.
+    WriteResult m_renameTemporary(const char* temp, const char* name, int* err);
     // For a save made without the lock: whether the file is still the one
     // the store read (or still missing, when there was none).
     bool m_isTheFileRead() const;
@@ -333,7 +375,8 @@ private:
     bool m_copyDamagedFile(const char* copyName, const char* copy);
     // Every temporary file of this registry left by a save that was cut
     // short: the lock is held, so no save of another process is under way.
-    void m_removeStaleTemporaries() const;
+    // WRITE_LATE when the ending's time ran out first.
+    WriteResult m_removeStaleTemporaries();
 
     Entry* m_pHead;
     // The registry file's path as formed from the home directory, and the
@@ -387,4 +430,6 @@ private:
     };
     HeldMessage m_aHeldMessages[kMaxHeldMessages];
     int m_iHeldMessages;
+    // The steps this object gave up that still run (shared with them).
+    Unfinished* m_pUnfinished;
 };

@@ -92,30 +92,25 @@ bool HUnixSystemRegistry::m_keepDamagedCopy()
 
 bool HUnixSystemRegistry::m_copyDamagedFile(const char* copyName, const char* copy)
 {
-    const char* name = m_targetName();
-    char temp[kDerivedPathBytes];
-    // The copy is the damaged file's owner's, as the file was.
+    // The copy is the damaged file's owner's, as the file was; it is
+    // written as every new file is, and renamed to its name.
     const bool source = m_pDamagedFile && m_iFolderFd >= 0;
     struct stat damaged;
     const bool owned = source && ::fstat(::fileno(m_pDamagedFile), &damaged) == 0;
-    const int out = source ? createTemporary(m_iFolderFd, name, 0600, owned ? &damaged : nullptr, temp) : -1;
     const char* step = "create";
-    int err = source ? errno : EBADF;
-    const int from = out >= 0 ? ::fcntl(::fileno(m_pDamagedFile), F_DUPFD_CLOEXEC, 0) : -1;
-    if (out >= 0 && from < 0) {
+    int err = EBADF;
+    WriteResult copied = WRITE_FAILED;
+    const int from = source ? ::fcntl(::fileno(m_pDamagedFile), F_DUPFD_CLOEXEC, 0) : -1;
+    if (source && from < 0) {
         err = errno;
         step = "read";
-        ::close(out);
-        ::unlinkat(m_iFolderFd, temp, 0);
     }
-    WriteResult copied = WRITE_FAILED;
     if (from >= 0) {
-        copied = m_writeTemporary(out, temp, nullptr, 0, from, &step, &err);
-        if (copied == WRITE_DONE && ::renameat(m_iFolderFd, temp, m_iFolderFd, copyName) != 0) {
+        char temp[kDerivedPathBytes];
+        copied = m_writeNewFile(m_targetName(), 0600, owned ? &damaged : nullptr, nullptr, 0, from, temp, &step, &err);
+        if (copied == WRITE_DONE) {
+            copied = m_renameTemporary(temp, copyName, &err);
             step = "rename";
-            err = errno;
-            ::unlinkat(m_iFolderFd, temp, 0);
-            copied = WRITE_FAILED;
         }
     }
     if (copied == WRITE_LATE) {

@@ -113,9 +113,16 @@ HUnixSystemRegistry::LockResult HUnixSystemRegistry::m_lockFolder(Opening& o, co
     }
     if (locked == LOCK_HELD_ELSEWHERE) {
         m_closeFolder();
-        m_alert("failed to open registry: cannot lock %s: another process of the game still held it %lld ms "
-                "after this game began to wait for it",
-                lockPath, static_cast<long long>(m_now() - o.startMs));
+        // A step given up at the ending's deadline holds the lock it was
+        // started under until the storage lets it end.
+        if (m_hasUnfinishedSteps())
+            m_alert("failed to open registry: cannot lock %s: this window's own earlier save, given up unfinished, "
+                    "still held it %lld ms after this game began to wait for it",
+                    lockPath, static_cast<long long>(m_now() - o.startMs));
+        else
+            m_alert("failed to open registry: cannot lock %s: another process of the game still held it %lld ms "
+                    "after this game began to wait for it",
+                    lockPath, static_cast<long long>(m_now() - o.startMs));
         return locked;
     }
     if (locked == LOCK_FAILED) {

@@ -32,24 +32,39 @@ bool HUnixSystemRegistry::m_saveToPath()
     // never from the disk: no save replaces it before its copy is made.
     if (m_bDamaged && !m_keepDamagedCopy())
         return false;
-    if (m_bLocked)
-        m_removeStaleTemporaries();
-
-    char temp[kDerivedPathBytes];
-    const int fd = m_createTemporaryForSave(temp);
-    if (fd < 0)
+    // Every step that may wait on the storage runs on a thread of its own,
+    // which the ending's deadline gives up (see m_runFileWork); none is
+    // begun once that time is up.
+    const int64_t deadlineMs = m_lastSavesDeadlineMs();
+    if (deadlineMs >= 0 && m_now() >= deadlineMs) {
+        char what[kPathBytes + 8];
+        HUtil::s_sprintf(what, sizeof(what), "write %s", m_pszTarget);
+        m_tellLate(what);
         return false;
-    size_t size = 0;
-    char* image = s_recordsOf(m_pHead, &size);
-    char tempPath[kDerivedPathBytes];
-    m_besideTarget(temp, tempPath, sizeof(tempPath));
+    }
+    if (m_bLocked && m_removeStaleTemporaries() == WRITE_LATE) {
+        char what[kDerivedPathBytes + 64];
+        HUtil::s_sprintf(what, sizeof(what), "remove the temporary files of saves cut short beside %s", m_pszTarget);
+        m_tellLate(what);
+        return false;
+    }
+    char temp[kDerivedPathBytes];
     const char* step = nullptr;
     int err = 0;
-    const WriteResult written = m_writeTemporary(fd, temp, image, size, -1, &step, &err);
+    const WriteResult written = m_writeTemporaryForSave(temp, &step, &err);
+    char tempPath[kDerivedPathBytes];
+    m_besideTarget(temp, tempPath, sizeof(tempPath));
     if (written == WRITE_LATE) {
-        m_alert("failed to write registry: cannot write %s in time: the last saves of a game that ends may take "
-                "%d seconds in all",
-                tempPath, kLastSavesTimeoutMs / 1000);
+        char what[kDerivedPathBytes + 64];
+        if (temp[0])
+            HUtil::s_sprintf(what, sizeof(what), "write %s", tempPath);
+        else
+            HUtil::s_sprintf(what, sizeof(what), "create a temporary file beside %s", m_pszTarget);
+        m_tellLate(what);
+        return false;
+    }
+    if (written == WRITE_FAILED && std::strcmp(step, "create") == 0) {
+        m_tellCreateFailure(err);
         return false;
     }
     // "failed to write registry: cannot <step> <temp>: <reason>"
@@ -60,40 +75,49 @@ bool HUnixSystemRegistry::m_saveToPath()
     return m_renameIntoPlace(temp, tempPath);
 }
 
-int HUnixSystemRegistry::m_createTemporaryForSave(char (&temp)[kDerivedPathBytes])
+HUnixSystemRegistry::WriteResult HUnixSystemRegistry::m_writeTemporaryForSave(char (&temp)[kDerivedPathBytes],
+                                                                               const char** step, int* err)
 {
     // The whole store goes to a new file in the same folder, which only
     // replaces the old one once every byte of it is on disk. It keeps the
     // access, the owner and the group of the file it replaces; a new file
     // is this process's user's only, or, made by root, the folder owner's.
+    temp[0] = '\0';
+    if (m_iFolderFd < 0) {
+        *step = "create";
+        *err = m_iFolderOpenError;
+        return WRITE_FAILED;
+    }
     const char* name = m_targetName();
     struct stat old;
-    const bool replaces = m_iFolderFd >= 0 && ::fstatat(m_iFolderFd, name, &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-                          S_ISREG(old.st_mode);
+    const bool replaces = ::fstatat(m_iFolderFd, name, &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
     struct stat folder;
-    const bool forTheFolderOwner =
-        !replaces && m_iFolderFd >= 0 && makesForTheFolderOwner() && ::fstat(m_iFolderFd, &folder) == 0;
+    const bool forTheFolderOwner = !replaces && makesForTheFolderOwner() && ::fstat(m_iFolderFd, &folder) == 0;
     const mode_t mode = replaces ? (old.st_mode & 07777) : 0600;
-    int fd = -1;
-    if (m_iFolderFd >= 0)
-        fd = createTemporary(m_iFolderFd, name, mode, replaces ? &old : (forTheFolderOwner ? &folder : nullptr), temp);
+    size_t size = 0;
+    char* image = s_recordsOf(m_pHead, &size);
+    return m_writeNewFile(name, mode, replaces ? &old : (forTheFolderOwner ? &folder : nullptr), image, size, -1,
+                          temp, step, err);
+}
+
+void HUnixSystemRegistry::m_tellCreateFailure(int err)
+{
+    char dir[kPathBytes];
+    HUtil::s_strcpy(dir, m_pszPath, sizeof(dir));
+    if (char* slash = std::strrchr(dir, '/'))
+        *slash = '\0';
+    if (err == ENOENT && m_iFolderError != 0)
+        m_alert("failed to write registry: cannot create the folder %s: %s", dir, std::strerror(m_iFolderError));
     else
-        errno = m_iFolderOpenError;
-    if (fd < 0) {
-        const int err = errno;
-        char dir[kPathBytes];
-        HUtil::s_strcpy(dir, m_pszPath, sizeof(dir));
-        if (char* slash = std::strrchr(dir, '/'))
-            *slash = '\0';
-        if (err == ENOENT && m_iFolderError != 0)
-            m_alert("failed to write registry: cannot create the folder %s: %s", dir,
-                    std::strerror(m_iFolderError));
-        else
-            m_alert("failed to write registry: cannot create a temporary file beside %s: %s",
-                    m_pszTarget, std::strerror(err));
-        return -1;
-    }
-    return fd;
+        m_alert("failed to write registry: cannot create a temporary file beside %s: %s", m_pszTarget,
+                std::strerror(err));
+}
+
+void HUnixSystemRegistry::m_tellLate(const char* what)
+{
+    m_alert("failed to write registry: cannot %s in time: the last saves of a game that ends may take %d seconds in "
+            "all",
+            what, kLastSavesTimeoutMs / 1000);
 }
 
 bool HUnixSystemRegistry::m_renameIntoPlace(const char* temp, const char* tempPath)
@@ -110,9 +134,15 @@ bool HUnixSystemRegistry::m_renameIntoPlace(const char* temp, const char* tempPa
                                m_pszTarget);
         return false;
     }
-    if (::renameat(m_iFolderFd, temp, m_iFolderFd, name) != 0) {
-        const int err = errno;
-        ::unlinkat(m_iFolderFd, temp, 0);
+    int err = 0;
+    const WriteResult renamed = m_renameTemporary(temp, name, &err);
+    if (renamed == WRITE_LATE) {
+        char what[2 * kDerivedPathBytes + 16];
+        HUtil::s_sprintf(what, sizeof(what), "rename %s to %s", tempPath, m_pszTarget);
+        m_tellLate(what);
+        return false;
+    }
+    if (renamed == WRITE_FAILED) {
         m_alert("failed to write registry: cannot rename %s to %s: %s", tempPath, m_pszTarget, std::strerror(err));
         return false;
     }
@@ -124,25 +154,4 @@ bool HUnixSystemRegistry::m_renameIntoPlace(const char* temp, const char* tempPa
         return false;
     }
     return true;
-}
-
-void HUnixSystemRegistry::m_removeStaleTemporaries() const
-{
-    // Listed through a description of its own: the locked one stays as it is.
-    const int listing = ::openat(m_iFolderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* d = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!d) {
-        if (listing >= 0)
-            ::close(listing);
-        return;
-    }
-    const char* name = m_targetName();
-    while (const dirent* e = ::readdir(d)) {
-        if (!isTemporaryOf(e->d_name, name))
-            continue;
-        struct stat st;
-        if (::fstatat(m_iFolderFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            ::unlinkat(m_iFolderFd, e->d_name, 0);
-    }
-    ::closedir(d);
 }

@@ -50,9 +50,43 @@ private:
     size_t m_size;
 };
 
+// Whether the members the group entry `g` lists are `owner` alone (or
+// none); *member becomes true when `owner` is one of them.
+bool listsOnlyTheOwner(const group& g, const char* owner, bool* member)
+{
+    for (char** name = g.gr_mem; name && *name; ++name) {
+        if (std::strcmp(*name, owner) != 0)
+            return false;
+        *member = true;
+    }
+    return true;
+}
+
+// The same for every entry of the number `gid` that the group database
+// lists (the first name of a number hides the others from a look-up).
+bool everyEntryListsOnlyTheOwner(gid_t gid, const char* owner, bool* member)
+{
+    DatabaseBuffer entryBytes;
+    bool only = true;
+    ::setgrent();
+    while (only) {
+        group entry;
+        group* next = nullptr;
+        const int err = ::getgrent_r(&entry, entryBytes.bytes(), entryBytes.size(), &next);
+        if (err == ERANGE && entryBytes.grow())
+            continue;
+        if (err != 0 || !next)
+            break;
+        if (entry.gr_gid == gid)
+            only = listsOnlyTheOwner(entry, owner, member);
+    }
+    ::endgrent();
+    return only;
+}
+
 // Whether the group `gid` has no member but the user `owner`, who belongs
 // to it: no other account has it as its primary group and no other name is
-// listed in it. A group without members (that of a set-group-id program)
+// listed in it, under any of the group's names. A group without members (that of a set-group-id program)
 // is not the owner's, nor is one the databases do not know. Such a group,
 // the owner's own (a system with a group per user gives it to every folder
 // made under umask 002), may write to the owner's folders as the owner may.
@@ -69,20 +103,17 @@ bool isOwnersOwnGroup(gid_t gid, uid_t owner)
         return false;
     bool member = user.pw_gid == gid;
 
+    // The group looked up by its number, which every kind of database
+    // answers, then every entry the group database lists: a second name
+    // of the same number (groupadd -o) has a member list of its own.
     DatabaseBuffer groupBytes;
     group g;
     group* known = nullptr;
     while ((err = ::getgrgid_r(gid, &g, groupBytes.bytes(), groupBytes.size(), &known)) == ERANGE &&
            groupBytes.grow()) {
     }
-    if (err != 0 || !known)
-        return false;
-    for (char** name = g.gr_mem; name && *name; ++name) {
-        if (std::strcmp(*name, user.pw_name) != 0)
-            return false;
-        member = true;
-    }
-    if (!member)
+    if (err != 0 || !known || !listsOnlyTheOwner(g, user.pw_name, &member) ||
+        !everyEntryListsOnlyTheOwner(gid, user.pw_name, &member) || !member)
         return false;
 
     // Every account whose primary group it is.
@@ -163,9 +194,16 @@ bool followLinks(const char* path, const TrustedOwners& owners, char (&out)[kPat
 
 } // namespace
 
+TrustedOwners trustedOwners(uid_t euid, uid_t homeOwner)
+{
+    if (euid == 0 && homeOwner != static_cast<uid_t>(-1) && homeOwner != 0)
+        return {homeOwner, false};
+    return {euid, true};
+}
+
 const char* distrust(const struct stat& st, const TrustedOwners& owners)
 {
-    const bool owned = st.st_uid == owners.user || st.st_uid == 0 || (owners.user == 0 && st.st_uid == owners.home);
+    const bool owned = st.st_uid == owners.user || (owners.root && st.st_uid == 0);
     if (!owned)
         return "it belongs to another user";
     if ((st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && !isOwnersOwnGroup(st.st_gid, st.st_uid)))
