@@ -598,16 +598,6 @@ void measure(HUnixSystemRegistry& registry, Waiting* w)
 }
 
 // Whether another open file description could lock the folder now.
-bool lockIsFree(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return true;
-    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return free;
-}
-
 } // namespace lockwait
 
 TEST_F(HUnixSystemRegistryTest, ASecondOpenWaitsForTheLockThenFails)
@@ -627,7 +617,7 @@ TEST_F(HUnixSystemRegistryTest, ASecondOpenWaitsForTheLockThenFails)
         SCOPED_TRACE(u.what);
         ASSERT_TRUE(open());
         EXPECT_TRUE(reg.isLocked());
-        EXPECT_FALSE(lockwait::lockIsFree(dir()));
+        EXPECT_FALSE(lockIsFree(dir()));
         // A temporary file of a save cut short: only a holder of the lock may
         // remove it.
         home.write(".moravel/registry_Acme_Tiles.#saving#Ab12Cd", "cut short");
@@ -657,7 +647,7 @@ TEST_F(HUnixSystemRegistryTest, ASecondOpenWaitsForTheLockThenFails)
         ASSERT_TRUE(reg.setStringValue("k", "w", 1));
         ASSERT_TRUE(reg.closeRegistry());
         EXPECT_FALSE(reg.isLocked());
-        EXPECT_TRUE(lockwait::lockIsFree(dir()));
+        EXPECT_TRUE(lockIsFree(dir()));
         EXPECT_EQ(namesIn(dir()), namesBeside());
         writeFile(old);
     }
@@ -702,7 +692,7 @@ TEST_F(HUnixSystemRegistryTest, TheWaitIsMeasuredOnTheClockAndTheLastSavesShareO
               std::string::npos)
         << out;
     EXPECT_FALSE(other.isLocked());
-    EXPECT_TRUE(lockwait::lockIsFree(dir()));
+    EXPECT_TRUE(lockIsFree(dir()));
     EXPECT_TRUE(other.setStringValue("k", "late", 4));
     EXPECT_TRUE(other.closeRegistry()) << "a registry that did not open has nothing to save";
     EXPECT_EQ(readFileBytes(file()), record("k", "v"));
@@ -730,7 +720,7 @@ TEST_F(HUnixSystemRegistryTest, ALastSaveNotWrittenByTheDeadlineIsGivenUp)
         << out;
     EXPECT_EQ(readFileBytes(file()), record("k", "v"));
     EXPECT_EQ(namesIn(dir()), namesBeside());
-    EXPECT_TRUE(lockwait::lockIsFree(dir()));
+    EXPECT_TRUE(lockIsFree(dir()));
 }
 
 TEST_F(HUnixSystemRegistryTest, TheWaitEndsWhenTheHolderLetsGo)
@@ -955,7 +945,7 @@ TEST_F(HUnixSystemRegistryTest, AnOldLockFileOfAnyKindChangesNothing)
             err = captureStderr([&] {
                 ASSERT_TRUE(open());
                 EXPECT_TRUE(reg.isLocked());
-                EXPECT_FALSE(lockwait::lockIsFree(dir()));
+                EXPECT_FALSE(lockIsFree(dir()));
                 ASSERT_TRUE(reg.setStringValue("k", "w", 1));
                 ASSERT_TRUE(reg.closeRegistry());
             });

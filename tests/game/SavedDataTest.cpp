@@ -960,7 +960,7 @@ SignalledSave signalInsideTheFirstSlowSave(const PlayerSession& s, const std::ve
 // A tile set picked and a board started, which saves the pick during play;
 // a termination signal while that save waits on the storage (a logout on a
 // stalled network home): the game ends within the ending's bound, the old
-// file whole, and says that the choice was not stored.
+// file whole, and says that the choice was not stored, and why.
 TEST_F(SavedDataTest, ASignalDuringASaveInPlayOnSlowStorageEndsWithinTheBound)
 {
     ASSERT_TRUE(fileExists(buildProgram("libqv_stretched_sync.so")));
@@ -975,6 +975,11 @@ TEST_F(SavedDataTest, ASignalDuringASaveInPlayOnSlowStorageEndsWithinTheBound)
     EXPECT_LE(run.seconds, 75.0 / kSpeed) << "the save in play held the ending";
     expectEndedWithoutStoring(run.result, {kOptionsNotStored});
     EXPECT_TRUE(run.after == run.before) << "the file is not the old one";
+    // The last save finds the lock held by the save given up, still in its
+    // flush to disk, and names it.
+    EXPECT_NE(run.result.out.find("this window's own earlier save, given up unfinished, still held it"),
+              std::string::npos)
+        << run.result.out;
 }
 
 // The same signal while the start-up stores the command line's -f (the
