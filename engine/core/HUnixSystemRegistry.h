@@ -14,11 +14,12 @@
 // of the registry's folder. Only folders the player may trust are read and
 // written through: the registry's folder, the folder of every link on the
 // way (that of a linked registry folder too) and the target's folder must
-// belong to the running user or root (for root, also to the home's owner)
-// and may not be writable by others, nor by a group that has a member
-// besides the folder's owner (a group of the owner's own, as a system with
-// a group per user gives every folder under umask 002, may write); any
-// other is refused. A file replaced keeps its mode, owner and group; a
+// belong to the running user or root (for a run as root in a home of
+// another user, to that user alone: root's run never writes where the
+// player could not) and may not be writable by others, nor by a group that
+// has a member besides the folder's owner under any of its names (a group
+// of the owner's own, as a system with a group per user gives every folder
+// under umask 002, may write); any other is refused. A file replaced keeps its mode, owner and group; a
 // folder or file made new by a run as root is the owner's of the folder it
 // is made in (the game started with sudo keeps the player's HOME), so the
 // player's next save can replace it.
@@ -45,11 +46,12 @@
 //
 // A save writes "<file>.#saving#XXXXXX" (six letters or digits) and renames
 // it over the file; a save cut short leaves it behind, and the next holder of
-// the lock removes it. No other name is ever removed. The last saves of a
-// game that ends are bounded as a whole: a save whose writing and flush to
-// disk are not over when their time is up is given up, the old file left
-// whole (its temporary file is removed when the write ends, or by the next
-// holder of the lock).
+// the lock removes it. No other name is ever removed. Every step of a save
+// on the storage runs on a thread of its own. The last saves of a game that
+// ends are bounded as a whole, and so is a save in play under way when a
+// termination signal comes: a step not over when their time is up is given
+// up, nothing more is begun, and the old file is left whole (a temporary
+// file is removed when its step ends, or by the next holder of the lock).
 //
 // A file whose reading stopped at damage keeps its records before the damage
 // in the store; before a save replaces it, the file as it was is copied to
