@@ -920,6 +920,23 @@ TEST_F(SavedDataTest, AWindowStoppedWithTheLockLetsEveryOtherEndWithinTheBound)
     }
 }
 
+// A -f whose store at start-up opens the registry but cannot save it (the
+// disk full when the file is flushed): the choice is kept as one made in
+// the window, and when the game ends and it still cannot be stored, that
+// is told with exit code 3; the file stays as it was.
+TEST_F(SavedDataTest, AFullScreenChoiceWhoseStartUpSaveFailsIsToldAtTheEnd)
+{
+    ASSERT_TRUE(fileExists(buildProgram("libqv_stretched_sync.so")));
+    ProgramSandbox box;
+    box.home().write(kGameRegistryFile, registryBytes(playersRegistry()));
+    const std::string before = registryOf(box);
+    const ChildResult r = play(box, quitAtOnce(), {"-f"}, fullDisk());
+    expectEndedWithoutStoring(r, {kOptionsNotStored});
+    EXPECT_NE(r.out.find("failed to write registry: cannot flush to disk "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Failed to open registry. Can't change fullscreen state."), std::string::npos) << r.out;
+    EXPECT_TRUE(registryOf(box) == before) << "a failed save changed the file";
+}
+
 // Storage so slow that every fsync of the registry takes 120 seconds (on
 // the window's clock, which runs kSpeed times as fast), the window stopped
 // inside the first one (`stop`), and a termination signal then: the save
