@@ -42,8 +42,9 @@ public:
         USE_LAST_SAVE = 2,
     };
     // Every last save of a process is over this long after the first of
-    // them began, its wait for the lock, its write and its flush to disk
-    // included; a save not over by then is given up, the old file whole.
+    // them began (or after a termination signal came during a save), its
+    // wait for the lock and every step on the storage included; a save not
+    // over by then is given up, the old file whole.
     // A game that ends bounds its other waits (its standard streams) by it.
     static constexpr int kLastSavesTimeoutMs = 60000;
 

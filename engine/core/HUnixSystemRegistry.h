@@ -170,8 +170,9 @@ public:
     // writes the store to a temporary file beside the registry file (with
     // the old file's mode, 0600 for a new one) and renames it over the old
     // one. On any failure the old file is untouched, the failure is
-    // reported, and the result is false; a last save whose write is not
-    // over by the end of kLastSavesTimeoutMs is such a failure. A save made
+    // reported, and the result is false; a last save (or a save under way
+    // when a termination signal comes) with a step on the storage not over
+    // by the ending's deadline is such a failure. A save made
     // without the lock that another save overtook (wasOvertaken) is false
     // too, with a line in the trace only: the caller may make it again. A
     // store opened only to read is never saved: false, silently, when a
