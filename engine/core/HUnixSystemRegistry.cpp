@@ -6,7 +6,7 @@
 #include "engine/core/HUnixSystemRegistry.h"
 
 #include "engine/core/HErrorManager.h"
-#include "engine/core/HUnixRegistryFiles.h"
+#include "engine/core/HUnixSystemRegistryFiles.h"
 #include "engine/core/HUtil.h"
 
 #include <fcntl.h>
@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <cstring>
 
-using namespace HUnixRegistryFiles;
+using namespace HUnixSystemRegistryFiles;
 
 HUnixSystemRegistry::HUnixSystemRegistry()
     : m_pHead(nullptr),

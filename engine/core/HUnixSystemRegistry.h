@@ -69,14 +69,14 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-namespace HUnixRegistryFiles {
+namespace HUnixSystemRegistryFiles {
 // The file-system steps of a save, each run on a thread of its own
 // (HUnixSystemRegistryWriter.cpp): a new file written, a temporary file
 // renamed, the temporary files of saves cut short removed.
 enum FileStep { STEP_WRITE_NEW, STEP_RENAME, STEP_REMOVE_STALE };
 struct FileWork;
 struct Unfinished;
-} // namespace HUnixRegistryFiles
+} // namespace HUnixSystemRegistryFiles
 
 class HUnixSystemRegistry : public HSystemRegistry {
 public:
@@ -328,8 +328,8 @@ private:
     // without the lock, only while the file is still the one read, and then
     // checked. False when the rename failed (told) or was overtaken.
     bool m_renameIntoPlace(const char* temp, const char* tempPath);
-    using FileWork = HUnixRegistryFiles::FileWork;
-    using Unfinished = HUnixRegistryFiles::Unfinished;
+    using FileWork = HUnixSystemRegistryFiles::FileWork;
+    using Unfinished = HUnixSystemRegistryFiles::Unfinished;
     static Unfinished* s_newUnfinished();
     static void s_letGoUnfinished(Unfinished* u);
     // Whether a step this object gave up is still running (and holding
@@ -339,7 +339,7 @@ private:
     // the last saves. Their deadline.
     int64_t m_beginEnding();
     // A step for the file `name` of the open folder, to be run by m_runFileWork.
-    FileWork* m_newFileWork(HUnixRegistryFiles::FileStep step, const char* name) const;
+    FileWork* m_newFileWork(HUnixSystemRegistryFiles::FileStep step, const char* name) const;
     // Runs the step `w` (taken over) on a thread of its own, waiting for it
     // during play until it ends, and once the game is to end (a last save,
     // or a termination signal meanwhile) until the last saves' deadline at

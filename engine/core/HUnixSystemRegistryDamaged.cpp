@@ -2,7 +2,7 @@
 // whose reading stopped at damage, the file as it was is copied to
 // "<file>.damaged" (or ".damaged.2" to ".damaged.9"), unless one of them
 // holds its bytes already, and the player is told.
-#include "engine/core/HUnixRegistryFiles.h"
+#include "engine/core/HUnixSystemRegistryFiles.h"
 
 #include "engine/core/HErrorManager.h"
 #include "engine/core/HUtil.h"
@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
-using namespace HUnixRegistryFiles;
+using namespace HUnixSystemRegistryFiles;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // exclusive flock on the folder that holds the file, else on the lock file
 // beside it, waited for on the lock's clock; and the one message when
 // neither can be had.
-#include "engine/core/HUnixRegistryFiles.h"
+#include "engine/core/HUnixSystemRegistryFiles.h"
 
 #include "engine/core/HErrorManager.h"
 #include "engine/core/HPlatform.h"
@@ -16,7 +16,7 @@
 #include <cstring>
 #include <ctime>
 
-using namespace HUnixRegistryFiles;
+using namespace HUnixSystemRegistryFiles;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // follow one another to the end of the file, each one the key with its
 // terminating NUL, the value's length as 4 bytes little-endian, then the
 // value's bytes; the list keeps the file's order.
-#include "engine/core/HUnixRegistryFiles.h"
+#include "engine/core/HUnixSystemRegistryFiles.h"
 
 #include "engine/core/HEndian.h"
 #include "engine/core/HUtil.h"
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-using HUnixRegistryFiles::kLengthBytes;
+using HUnixSystemRegistryFiles::kLengthBytes;
 
 namespace {
 

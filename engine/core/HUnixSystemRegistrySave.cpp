@@ -2,7 +2,7 @@
 // which replaces the old one only once every byte of it is on disk; before
 // it, the copy of a damaged file and the removal of the temporary files of
 // saves cut short.
-#include "engine/core/HUnixRegistryFiles.h"
+#include "engine/core/HUnixSystemRegistryFiles.h"
 
 #include "engine/core/HErrorManager.h"
 #include "engine/core/HUtil.h"
@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
-using namespace HUnixRegistryFiles;
+using namespace HUnixSystemRegistryFiles;
 
 bool HUnixSystemRegistry::m_saveToPath()
 {

@@ -3,7 +3,7 @@
 // and the folder it lies in checked, and the rule a folder must meet (its
 // owner, and who else may write to it, looked up in the user and group
 // databases).
-#include "engine/core/HUnixRegistryFiles.h"
+#include "engine/core/HUnixSystemRegistryFiles.h"
 
 #include "engine/core/HUtil.h"
 
@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace HUnixRegistryFiles {
+namespace HUnixSystemRegistryFiles {
 
 namespace {
 
@@ -272,4 +272,4 @@ bool isTheOpenFolder(const char* folder, int fd)
            named.st_ino == open.st_ino;
 }
 
-} // namespace HUnixRegistryFiles
+} // namespace HUnixSystemRegistryFiles

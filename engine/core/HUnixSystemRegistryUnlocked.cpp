@@ -3,7 +3,7 @@
 // windows then under way have ended, whether the file holds every value the
 // store set. Either failing makes the close overtaken (wasOvertaken), and
 // the caller may make its changes again into what the file holds then.
-#include "engine/core/HUnixRegistryFiles.h"
+#include "engine/core/HUnixSystemRegistryFiles.h"
 
 #include "engine/core/HUtil.h"
 
@@ -16,7 +16,7 @@
 #include <cstring>
 #include <ctime>
 
-using namespace HUnixRegistryFiles;
+using namespace HUnixSystemRegistryFiles;
 
 bool HUnixSystemRegistry::m_isTheFileRead() const
 {

@@ -3,7 +3,7 @@
 // its own: slow or frozen storage may hold any of them for any time, and
 // once the game is to end the caller waits for them only until the
 // ending's deadline, then gives them up, the old file whole.
-#include "engine/core/HUnixRegistryFiles.h"
+#include "engine/core/HUnixSystemRegistryFiles.h"
 
 #include "engine/core/HEventManager.h"
 #include "engine/core/HUtil.h"
@@ -20,12 +20,12 @@
 #include <cerrno>
 #include <cstdint>
 
-using namespace HUnixRegistryFiles;
+using namespace HUnixSystemRegistryFiles;
 
 // How many steps a registry object gave up that have not ended yet: it
 // outlives the object while one of them runs. Whichever lets it go last
 // frees it.
-namespace HUnixRegistryFiles {
+namespace HUnixSystemRegistryFiles {
 
 struct Unfinished {
     std::atomic<int> refs;
@@ -56,7 +56,7 @@ struct FileWork {
     Unfinished* unfinished; // the object's count, held while given up
 };
 
-} // namespace HUnixRegistryFiles
+} // namespace HUnixSystemRegistryFiles
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The file-system work the registry's source files share: the home
 // directory, files opened without waiting, the owner of what a run as root
 // makes, and temporary files with their names.
-#include "engine/core/HUnixRegistryFiles.h"
+#include "engine/core/HUnixSystemRegistryFiles.h"
 
 #include "engine/core/HPlatform.h"
 #include "engine/core/HUtil.h"
@@ -16,7 +16,7 @@
 #include <cstring>
 #include <ctime>
 
-namespace HUnixRegistryFiles {
+namespace HUnixSystemRegistryFiles {
 
 namespace {
 
@@ -153,4 +153,4 @@ bool isTemporaryOf(const char* name, const char* base)
     return true;
 }
 
-} // namespace HUnixRegistryFiles
+} // namespace HUnixSystemRegistryFiles

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-namespace HUnixRegistryFiles {
+namespace HUnixSystemRegistryFiles {
 
 constexpr int kPathBytes = HUnixSystemRegistry::kPathBytes;
 constexpr int kDerivedPathBytes = HUnixSystemRegistry::kDerivedPathBytes;
@@ -124,4 +124,4 @@ int createTemporary(int folder, const char* name, mode_t mode, const struct stat
 // the base name, the marker and six letters or digits.
 bool isTemporaryOf(const char* name, const char* base);
 
-} // namespace HUnixRegistryFiles
+} // namespace HUnixSystemRegistryFiles
