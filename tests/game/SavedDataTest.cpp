@@ -10,9 +10,11 @@
 // reads and one that cannot take more; a result left on its end screen; a
 // home directory too long for the registry's path; a window stopped with
 // the lock held, a lock that is always interrupted, a folder that cannot be
-// locked and slow storage, against the bound on an ending; no lock to be
-// had at all, neither the folder's nor a lock file's; a run as root over a player's
-// file and in a player's home without one; a folder of another user and
+// locked and slow storage, against the bound on an ending, also under a
+// save in play or the start-up's store of -f when a signal comes; no lock
+// to be had at all, neither the folder's nor a lock file's; a run as root
+// over a player's file, in a player's home without one, and through the
+// player's link into a folder of root's; a folder of another user and
 // folders of the player's own group; a processor-time limit; and the
 // partner link after another window's choice. Several windows ended at once
 // and the display going away have files of their own (SeveralWindowsTest,
