@@ -203,7 +203,7 @@ bool Qinvar::m_closeRegistry(HSystemRegistry* registry)
             break;
         // A failed save has told the player; everything stays pending. One
         // overtaken is made again over what the file holds now.
-        if (!registry->wasOvertaken() || tries == kOvertakenSaveTries)
+        if (!registry->maySaveAgain(tries))
             return false;
         registry = m_openRegistry();
         if (!registry)

@@ -134,8 +134,8 @@ public:
     // from the first call on, a wait for a standard stream ends as long
     // after it as the last saves may take in all
     // (HSystemRegistry::kLastSavesTimeoutMs; they wait for another window's
-    // lock for 50 s of it), so that what could not be stored is still told
-    // within the ending's bound; a termination signal ends such a wait at
+    // lock for all of it but the reserve of the last write), so that what
+    // could not be stored is still told within the ending's bound; a termination signal ends such a wait at
     // once (HPlatform::s_setStreamDeadline).
     void m_boundTheEnding();
     // Ends a use of the registry: whatever this run could not save before
@@ -143,10 +143,9 @@ public:
     // store is closed, which saves it. False when the save failed: all of
     // it stays pending, for the next use that succeeds. A save that another
     // window's overtook, where neither could lock the registry
-    // (HSystemRegistry::wasOvertaken), is made again into what the file
-    // holds then, up to kOvertakenSaveTries times in all.
+    // (HSystemRegistry::maySaveAgain), is made again into what the file
+    // holds then, up to HSystemRegistry::kOvertakenSaveTries times in all.
     bool m_closeRegistry(HSystemRegistry* registry);
-    static constexpr int kOvertakenSaveTries = 8;
     // Saves whatever is pending, if anything is, at the end of the game (a
     // quit, the window closed, a termination signal, the display gone, the
     // partner link before it ends the process): from here on the game is

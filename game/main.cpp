@@ -45,11 +45,13 @@ int main(int argc, char** argv)
     HUnix::s_ignoreWriteSignals();
     HUnix::s_prepareHeap(kStartupHeapBytes);
     HUnix::s_calcResourceDir(s_szResourceDir, 4095, argc > 0 ? argv[0] : "", kInstalledDataDir);
+    // Before the first store (-f, -w), which a termination signal then ends
+    // as it ends any save, within the ending's bound; and before the media
+    // library starts, which would otherwise take SIGINT and SIGTERM for
+    // window-close requests (asking for a confirmation).
+    HUnix::s_initTerminationSignals();
     HUnix::s_buildCommandLine(s_szCommandLine, sizeof(s_szCommandLine), argc, argv, kProductName);
     HUnix::s_initBacktraceSignals();
-    // Before the media library starts, which would otherwise take SIGINT and
-    // SIGTERM for window-close requests (asking for a confirmation).
-    HUnix::s_initTerminationSignals();
     const bool ran = g_qv.go(s_szCommandLine, s_szResourceDir);
     // A run that could not store what it held says so in its exit code.
     std::exit(ran ? g_qv.m_getExitCode() : HUnix::kExitStartupFailed);
