@@ -194,3 +194,61 @@ std::string ZipBuilder::zip64Bytes(unsigned fields) const
     put16(out, 0);
     return out;
 }
+
+std::string ZipBuilder::plainBytes(int64_t countField, const std::string& comment) const
+{
+    std::string out;
+    std::string directory;
+    for (const Entry& e : m_entries) {
+        const std::string data = e.stored ? e.bytes : deflateRaw(e.bytes);
+        const uint32_t crc = static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(e.bytes.data()), static_cast<uInt>(e.bytes.size())));
+        const uint32_t method = e.stored ? 0 : Z_DEFLATED;
+        const uint32_t offset = static_cast<uint32_t>(out.size());
+        put32(out, 0x04034b50);
+        put16(out, 20);
+        put16(out, 0);
+        put16(out, method);
+        put16(out, kDosTime);
+        put16(out, kDosDate);
+        put32(out, crc);
+        put32(out, static_cast<uint32_t>(data.size()));
+        put32(out, static_cast<uint32_t>(e.bytes.size()));
+        put16(out, static_cast<uint32_t>(e.name.size()));
+        put16(out, 0);
+        out += e.name;
+        out += data;
+
+        put32(directory, 0x02014b50);
+        put16(directory, (3 << 8) | 20);
+        put16(directory, 20);
+        put16(directory, 0);
+        put16(directory, method);
+        put16(directory, kDosTime);
+        put16(directory, kDosDate);
+        put32(directory, crc);
+        put32(directory, static_cast<uint32_t>(data.size()));
+        put32(directory, static_cast<uint32_t>(e.bytes.size()));
+        put16(directory, static_cast<uint32_t>(e.name.size()));
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put16(directory, 0);
+        put32(directory, 0100644u << 16);
+        put32(directory, offset);
+        directory += e.name;
+    }
+    const uint32_t directoryOffset = static_cast<uint32_t>(out.size());
+    out += directory;
+    const uint32_t count = countField < 0 ? static_cast<uint32_t>(m_entries.size()) : static_cast<uint32_t>(countField);
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, count);
+    put16(out, count);
+    put32(out, static_cast<uint32_t>(directory.size()));
+    put32(out, directoryOffset);
+    put16(out, static_cast<uint32_t>(comment.size()));
+    out += comment;
+    return out;
+}
