@@ -2,6 +2,7 @@
 // order of the table-top option, for other art that shows a board on one.
 #pragma once
 
+#include "game/ScreenGeometry.h"
 #include "tools/mkarchive/Image.h"
 
 #include <cstdint>
@@ -9,8 +10,8 @@
 namespace mkarchive {
 
 constexpr int32_t kTableTopCount = 10;
-constexpr int32_t kTableTopW = 520;
-constexpr int32_t kTableTopH = 480;
+constexpr int32_t kTableTopW = geo::kTableTopW;
+constexpr int32_t kTableTopH = geo::kTableTopH;
 
 // Table top `option` (0-9), opaque; other sizes give the same surface over a
 // larger or smaller area (for pictures of boards outside the game's screen).
