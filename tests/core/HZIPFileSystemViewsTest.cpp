@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,68 +21,23 @@
 
 namespace {
 
-void put16(std::string& out, uint32_t v)
-{
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
+// A stored entry as a plain archive writes it: its local header with its
+// bytes, and its directory record naming the local header at `localHeader`.
+struct StoredEntry {
+    std::string local;
+    std::string record;
+};
 
-void put32(std::string& out, uint32_t v)
+StoredEntry storedEntry(const std::string& name, const std::string& bytes, uint32_t localHeader)
 {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-void put64(std::string& out, uint64_t v)
-{
-    put32(out, static_cast<uint32_t>(v));
-    put32(out, static_cast<uint32_t>(v >> 32));
-}
-
-uint32_t crcOf(const std::string& bytes)
-{
-    return static_cast<uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
-}
-
-// A stored entry's local header and data.
-std::string localEntry(const std::string& name, const std::string& data)
-{
-    std::string out;
-    put32(out, 0x04034b50);
-    put16(out, 20);
-    put16(out, 0);
-    put16(out, 0);
-    put32(out, 0);
-    put32(out, crcOf(data));
-    put32(out, static_cast<uint32_t>(data.size()));
-    put32(out, static_cast<uint32_t>(data.size()));
-    put16(out, static_cast<uint32_t>(name.size()));
-    put16(out, 0);
-    return out + name + data;
-}
-
-// A stored entry's directory record.
-std::string directoryRecord(const std::string& name, const std::string& data, uint32_t localHeader)
-{
-    std::string out;
-    put32(out, 0x02014b50);
-    put16(out, 20);
-    put16(out, 20);
-    put16(out, 0);
-    put16(out, 0);
-    put32(out, 0);
-    put32(out, crcOf(data));
-    put32(out, static_cast<uint32_t>(data.size()));
-    put32(out, static_cast<uint32_t>(data.size()));
-    put16(out, static_cast<uint32_t>(name.size()));
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, 0);
-    put32(out, 0);
-    put32(out, localHeader);
-    return out + name;
+    const std::string plain = ZipBuilder().add(name, bytes, true).plainBytes();
+    const size_t endRecord = plain.size() - 22;
+    const size_t directory = endRecord - 46 - name.size();
+    StoredEntry e{plain.substr(0, directory), plain.substr(directory, endRecord - directory)};
+    std::string offset;
+    put32(offset, localHeader);
+    e.record.replace(42, 4, offset);
+    return e;
 }
 
 const std::string kRealA = "the real a.txt";
@@ -97,21 +50,20 @@ const std::string kB = "b.txt's own bytes, which a.txt must never be served as";
 // before the archive and so reads b.txt's directory at that offset.
 std::string twoViewsArchive()
 {
-    const std::string localA = localEntry("a.txt", kRealA);
-    const std::string localB = localEntry("b.txt", kB);
     const uint64_t skew = 76;
     // b.txt's local header far enough in for the view that counts from 76
-    // bytes in to reach it.
-    std::string out = localA;
-    out.resize(skew + 4, '\0');
-    const uint64_t bAt = out.size();
-    out += localB;
-    const uint64_t directoryA = out.size();
-    out += directoryRecord("a.txt", kRealA, 0);
-    out.resize(directoryA + skew, '\0');
-    // b.txt's local header offset counted from 76 bytes in, as that view
+    // bytes in to reach it, its offset counted from there, as that view
     // counts.
-    out += directoryRecord("b.txt", kB, static_cast<uint32_t>(bAt - skew));
+    const uint64_t bAt = skew + 4;
+    const StoredEntry a = storedEntry("a.txt", kRealA, 0);
+    const StoredEntry b = storedEntry("b.txt", kB, static_cast<uint32_t>(bAt - skew));
+    std::string out = a.local;
+    out.resize(bAt, '\0');
+    out += b.local;
+    const uint64_t directoryA = out.size();
+    out += a.record;
+    out.resize(directoryA + skew, '\0');
+    out += b.record;
     const uint64_t zip64End = out.size();
     put32(out, 0x06064b50);
     put64(out, 44);

@@ -7,6 +7,7 @@
 #include "game/Qinvar.h"
 #include "game/ScreenGeometry.h"
 #include "tests/game/GameScreen.h"
+#include "tests/game/ProgramRuns.h"
 #include "tests/support/ArchiveCopy.h"
 #include "tests/support/DemoWriter.h"
 #include "tests/support/ImageFixtures.h"
@@ -16,8 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,14 +25,9 @@ namespace {
 
 constexpr int32_t kWrongSize = 16;
 
-std::string messageBox(const std::string& text)
-{
-    return "\n\n+-------+\n| Error |\n+-------+\n" + text + "\n\n";
-}
-
 std::string toldSize(const char* what, const std::string& name, int32_t w, int32_t h)
 {
-    return messageBox("The " + std::string(what) + " '" + name + "' is " + std::to_string(kWrongSize) + " x " +
+    return messageBox("Error", "The " + std::string(what) + " '" + name + "' is " + std::to_string(kWrongSize) + " x " +
                       std::to_string(kWrongSize) + " pixels; the game draws " + std::to_string(w) + " x " +
                       std::to_string(h));
 }
@@ -63,8 +57,7 @@ class WrongSizedArt : public testing::Test {
 protected:
     void SetUp() override
     {
-        program = tree.write("bin/qvgame", readFileBytes(buildProgram("qvgame")));
-        ::chmod(program.c_str(), 0755);
+        program = copyProgram(tree, "qvgame");
         // Start a board, then leave it through the exit button and its
         // confirmation: the game ends on that, never on the demo's quit.
         const HScreenPoint start = screen::middle(screen::startButton());
@@ -115,7 +108,7 @@ TEST_F(WrongSizedArt, NoTileSetOfTheRightSizeStopsTheStartUp)
     ASSERT_TRUE(writeArchiveReplacing(tree, replacements));
     const ChildResult r = sandbox.run(program, {"-s", "-demo", "demo.bin"});
     EXPECT_EXITED_WITH(r, HUnix::kExitStartupFailed);
-    EXPECT_EQ(r.out, told + messageBox("Failed to load bitmaps"));
+    EXPECT_EQ(r.out, told + messageBox("Error", "Failed to load bitmaps"));
 }
 
 TEST_F(WrongSizedArt, ATableTopOfAnotherSizeIsToldAndAnotherIsUsed)

@@ -49,3 +49,8 @@ private:
     };
     std::vector<Entry> m_entries;
 };
+
+// Little-endian fields appended to `out`, as ZIP records hold them.
+void put16(std::string& out, uint32_t v);
+void put32(std::string& out, uint32_t v);
+void put64(std::string& out, uint64_t v);
