@@ -16,7 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,28 +44,41 @@ StoredEntry storedEntry(const std::string& name, const std::string& bytes, uint3
 
 const std::string kRealA = "the real a.txt";
 const std::string kB = "b.txt's own bytes, which a.txt must never be served as";
+const std::string kC = "c.txt's bytes";
 
-// Two one-record directories, a.txt's and 76 bytes later b.txt's. The Zip64
-// end record puts no bytes before the archive, so the directory at the
-// common offset is a.txt's; its locator names two disks, which makes some
-// readers pass over it to the 32-bit end record, whose size puts 76 bytes
-// before the archive and so reads b.txt's directory at that offset.
-std::string twoViewsArchive()
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// An archive with two directories at the same offset in two views. The Zip64
+// end record puts no bytes before the archive, so the directory at that
+// offset holds `walked`; its locator names two disks, which makes some
+// readers pass over it to the 32-bit end record, whose size puts `skew`
+// bytes before the archive (each directory's length, here) and so reads the
+// directory that holds `other`. Each entry's local header is where its view
+// finds it.
+std::string twoViewsArchive(const Entries& walked, const Entries& other)
 {
-    const uint64_t skew = 76;
-    // b.txt's local header far enough in for the view that counts from 76
-    // bytes in to reach it, its offset counted from there, as that view
-    // counts.
-    const uint64_t bAt = skew + 4;
-    const StoredEntry a = storedEntry("a.txt", kRealA, 0);
-    const StoredEntry b = storedEntry("b.txt", kB, static_cast<uint32_t>(bAt - skew));
-    std::string out = a.local;
-    out.resize(bAt, '\0');
-    out += b.local;
-    const uint64_t directoryA = out.size();
-    out += a.record;
-    out.resize(directoryA + skew, '\0');
-    out += b.record;
+    std::vector<StoredEntry> ours;
+    std::string out;
+    for (const auto& e : walked) {
+        ours.push_back(storedEntry(e.first, e.second, static_cast<uint32_t>(out.size())));
+        out += ours.back().local;
+    }
+    uint64_t skew = 0;
+    for (const StoredEntry& e : ours)
+        skew += e.record.size();
+    // The other view's local headers lie past `skew`, their offsets counted
+    // from there.
+    out.resize(std::max<uint64_t>(out.size(), skew), '\0');
+    std::string theirRecords;
+    for (const auto& e : other) {
+        const StoredEntry theirs = storedEntry(e.first, e.second, static_cast<uint32_t>(out.size() - skew));
+        out += theirs.local;
+        theirRecords += theirs.record;
+    }
+    const uint64_t directory = out.size();
+    for (const StoredEntry& e : ours)
+        out += e.record;
+    out += theirRecords;
     const uint64_t zip64End = out.size();
     put32(out, 0x06064b50);
     put64(out, 44);
@@ -71,10 +86,10 @@ std::string twoViewsArchive()
     put16(out, 45);
     put32(out, 0);
     put32(out, 0);
-    put64(out, 1);
-    put64(out, 1);
-    put64(out, zip64End - directoryA);
-    put64(out, directoryA);
+    put64(out, walked.size());
+    put64(out, walked.size());
+    put64(out, zip64End - directory);
+    put64(out, directory);
     put32(out, 0x07064b50);
     put32(out, 0);
     put64(out, zip64End);
@@ -83,10 +98,10 @@ std::string twoViewsArchive()
     put32(out, 0x06054b50);
     put16(out, 0);
     put16(out, 0);
-    put16(out, 1);
-    put16(out, 1);
-    put32(out, static_cast<uint32_t>(endRecord - directoryA - skew));
-    put32(out, static_cast<uint32_t>(directoryA));
+    put16(out, static_cast<uint32_t>(other.size()));
+    put16(out, static_cast<uint32_t>(other.size()));
+    put32(out, static_cast<uint32_t>(endRecord - directory - skew));
+    put32(out, static_cast<uint32_t>(directory));
     put16(out, 0);
     return out;
 }
@@ -143,17 +158,33 @@ INSTANTIATE_TEST_SUITE_P(FileAndMemory, HZIPFileSystemViews, testing::Bool(),
 
 TEST_P(HZIPFileSystemViews, NoEntryIsServedUnderAnothersName)
 {
-    const std::string archive = twoViewsArchive();
-    ASSERT_TRUE(open(archive));
-    // a.txt is its own bytes or refused, never b.txt's.
-    const std::string a = readEntry(fs, "a.txt");
-    EXPECT_TRUE(a.empty() || a == kRealA) << a;
-    const std::string b = readEntry(fs, "b.txt");
-    EXPECT_TRUE(b.empty() || b == kB) << b;
-    // Each lookup again, in the other order, after the first ones moved the
-    // library's current entry.
-    EXPECT_EQ(readEntry(fs, "b.txt"), b);
-    EXPECT_EQ(readEntry(fs, "a.txt"), a);
+    struct Case {
+        const char* name;
+        Entries walked;
+        Entries other;
+    };
+    // First the two directories' first records differ; then they agree
+    // (the same a.txt record, whose local header only one view finds) and
+    // the second ones differ.
+    const Case cases[] = {
+        {"first records differ", {{"a.txt", kRealA}}, {{"b.txt", kB}}},
+        {"second records differ", {{"a.txt", kRealA}, {"c.txt", kC}}, {{"a.txt", kRealA}, {"b.txt", kB}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(open(twoViewsArchive(c.walked, c.other)));
+        // Each entry is its own bytes or refused, never another's; and so
+        // again after the other lookups moved the library's current entry.
+        for (int round = 0; round < 2; ++round) {
+            for (const Entries* view : {&c.walked, &c.other}) {
+                for (const auto& e : *view) {
+                    const std::string got = readEntry(fs, e.first.c_str());
+                    EXPECT_TRUE(got.empty() || got == e.second) << e.first << " read as " << got;
+                }
+            }
+        }
+        fs.shutdownFileSystem();
+    }
 }
 
 TEST_P(HZIPFileSystemViews, EntriesPastACountThatRanOutAreFound)
