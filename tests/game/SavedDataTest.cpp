@@ -27,6 +27,7 @@
 // screen stores its result under the last name entered; or it is held at an
 // event of its demo by its journal read at the test's pace (JournalGate).
 #include "engine/core/HUnix.h"
+#include "game/RuleAmounts.h"
 #include "tests/game/PlayerSession.h"
 #include "tests/game/QinvarDialogProbe.h"
 #include "tests/game/SavedDataFixture.h"
@@ -785,8 +786,9 @@ TEST_F(SavedDataTest, TwoWindowsWinningOnOneLayoutKeepBothEntries)
 
     const ChildResult ra = endBySigterm(&windowA);
     EXPECT_EXITED_CLEANLY(ra);
-    EXPECT_EQ(storedNames(registryOf(a), 0),
-              (std::vector<std::string>{"bea", "amy", "Vot", "Ressa", "Ondi", "Brum", "Tamsi", "Kelp"}));
+    std::vector<std::string> expected = {"bea", "amy"};
+    expected.insert(expected.end(), std::begin(rules::kDefaultNames), std::end(rules::kDefaultNames) - 2);
+    EXPECT_EQ(storedNames(registryOf(a), 0), expected);
 }
 
 // A registry folder that cannot be locked (it may be written but not read),

@@ -27,9 +27,10 @@ public:
         int32_t greedyCleared = 0;
     };
 
-    // Deals layout `layout` (0-17) with the seeds first, first + 1, ...,
-    // searches each board within `budget` positions and plays it `plays`
-    // times carelessly and once greedily, on `threads` threads (the deals
+    // Deals layout `layout` (an index of game/LayoutCatalogue.h) with the
+    // seeds first, first + 1, ..., searches each board within `budget`
+    // positions and plays it `plays` times carelessly and once greedily, on
+    // `threads` threads (the deals
     // themselves one after the other, as the archive is one). A deal that
     // fails counts as neither cleared nor proven, and as played and lost.
     static Tally s_measure(ArchiveBoard& archive, int32_t layout, uint32_t first, int32_t deals, int32_t budget,
