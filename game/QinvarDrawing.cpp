@@ -476,31 +476,45 @@ void Qinvar::m_drawNoMatch(const HScreenRect& clip)
 
 namespace {
 
+// Every reference to the sprite's image given back, so that a load cannot
+// merely take another reference to the old image.
+void unloadWhole(MVSprite* sprite)
+{
+    while (sprite->isSpriteValid())
+        sprite->unloadSprite();
+}
+
 // Makes sprite hold the art of the choice unless it already does:
-// images[chosen], or when that cannot be loaded (told, naming its file) the
-// first of the others that loads, so that the board is never drawn without
-// its art while any of them loads. *loaded is the choice the sprite holds
-// art for, so a choice is tried and told once while it stays; -1 when none
-// loads (false).
+// images[chosen], or when that cannot be loaded or is not the width x height
+// the game draws (told, naming its file) the first of the others that loads
+// at that size, so that the board is never drawn without its art, nor with
+// art that does not fill its place, while any of them loads. *loaded is the
+// choice the sprite holds art for, so a choice is tried and told once while
+// it stays; -1 when none loads (false).
 bool loadChoice(MVSprite* sprite, int32_t* loaded, int32_t chosen, const char* const* images, int32_t count,
-                const char* what, H2DDisplayDevice* device, HFileSystem* files)
+                const char* what, int32_t width, int32_t height, H2DDisplayDevice* device, HFileSystem* files)
 {
     if (sprite->isSpriteValid() && *loaded == chosen)
         return true;
-    // Every reference given back, so the load below cannot merely take
-    // another reference to the old image.
-    while (sprite->isSpriteValid())
-        sprite->unloadSprite();
+    unloadWhole(sprite);
     *loaded = -1;
     for (int32_t i = -1; i < count; ++i) {
         const int32_t index = i < 0 ? chosen : i;
         if (index < 0 || index >= count || (i >= 0 && index == chosen))
             continue;
-        if (sprite->loadSprite(device, files, images[index])) {
+        if (!sprite->loadSprite(device, files, images[index])) {
+            HErrorManager::s_messageBox(49, "Error", "Could not load the %s '%s'", what, images[index]);
+            continue;
+        }
+        const int32_t w = sprite->getSpriteWidth();
+        const int32_t h = sprite->getSpriteHeight();
+        if (w == width && h == height) {
             *loaded = chosen;
             return true;
         }
-        HErrorManager::s_messageBox(49, "Error", "Could not load the %s '%s'", what, images[index]);
+        unloadWhole(sprite);
+        HErrorManager::s_messageBox(49, "Error", "The %s '%s' is %d x %d pixels; the game draws %d x %d", what,
+                                    images[index], w, h, width, height);
     }
     return false;
 }
@@ -510,11 +524,13 @@ bool loadChoice(MVSprite* sprite, int32_t* loaded, int32_t chosen, const char* c
 bool Qinvar::m_loadTileSet()
 {
     return loadChoice(&m_aSprites[QVS_TILE_SET], &m_iLoadedTileSet, m_options.tileSet, s_akpTileSets,
-                      kTileSetCount, "tile set", m_pDisplayDevice, m_pReadFileSystem);
+                      kTileSetCount, "tile set", geo::kTileSheetW, geo::kTileSheetH, m_pDisplayDevice,
+                      m_pReadFileSystem);
 }
 
 bool Qinvar::m_loadBackground()
 {
     return loadChoice(&m_aSprites[QVS_TABLE_TOP], &m_iLoadedBackground, m_options.background, s_akpBackgrounds,
-                      kBackgroundCount, "table top", m_pDisplayDevice, m_pReadFileSystem);
+                      kBackgroundCount, "table top", geo::kTableTopW, geo::kTableTopH, m_pDisplayDevice,
+                      m_pReadFileSystem);
 }

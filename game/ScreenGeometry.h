@@ -36,6 +36,9 @@ constexpr int32_t kPanelW = 125;                  // the left panel; the board a
 constexpr int32_t kBoardW = kScreenW - kPanelW;   // 515
 constexpr Box kBoardArea{kPanelW, 0, kBoardW, kScreenH};
 constexpr Point kTableTop{120, 0};                // table tops and the start screen (520 wide)
+// A table top covers the screen from its corner to the right and bottom edges.
+constexpr int32_t kTableTopW = kScreenW - kTableTop.x;
+constexpr int32_t kTableTopH = kScreenH - kTableTop.y;
 constexpr Point kBoardPicture{kPanelW, 0};        // pause, end screens, options, best times, the rules' slides
 
 // --- Tiles: a tile at (x, y, z) of a layout, in half tiles, covers one cell

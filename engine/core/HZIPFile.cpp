@@ -36,9 +36,10 @@ int HZIPFile::read(void* buffer, int len)
         if (got < 0)
             return 0;
     }
-    if (got == 0 || (len >= m_iLength && got < m_iLength)) {
+    if (got < m_iLength && (got == 0 || len >= m_iLength)) {
         // Asked for the whole entry, the data ended before its declared
         // size: the entry is damaged and its CRC could not even be checked.
+        // An entry of no bytes gives none, rightly.
         HErrorManager::s_db_alert("HZIPFile::read - did not read enough bytes from file '%s'", m_szName);
         return 0;
     }

@@ -39,6 +39,8 @@ constexpr uint32_t kLocalSignature = 0x04034b50;
 constexpr uint32_t kEndSignature = 0x06054b50;
 constexpr size_t kEndRecordBytes = 22;
 constexpr size_t kMaxCommentBytes = 0xFFFF;
+// The end record's 16-bit count of entries when it may have run out.
+constexpr uint64_t kCountRanOut = 0xFFFF;
 constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
 constexpr size_t kZip64LocatorBytes = 20;
 constexpr uint32_t kZip64EndSignature = 0x06064b50;
@@ -49,15 +51,25 @@ constexpr uint16_t kZip64Tag = 0x0001;
 constexpr size_t kInflateChunk = 16 * 1024;
 
 // Whether a directory record read from the archive is the one the library
-// describes in `info`: what it read from there must match.
+// describes in `info`: what it read from there must match. A size that gives
+// way to the Zip64 extra field may stand there as the marker or as the
+// extra field's value, as versions of the library differ.
 bool recordMatches(const uint8_t* record, const unz_file_info64& info)
 {
-    return POSH_ReadU32FromLittle(record) == kCentralSignature &&
+    const uint32_t packed = POSH_ReadU32FromLittle(record + 20);
+    const uint32_t unpacked = POSH_ReadU32FromLittle(record + 24);
+    return POSH_ReadU32FromLittle(record) == kCentralSignature && POSH_ReadU16FromLittle(record + 4) == info.version &&
+           POSH_ReadU16FromLittle(record + 6) == info.version_needed &&
+           POSH_ReadU16FromLittle(record + 8) == info.flag &&
            POSH_ReadU16FromLittle(record + 10) == info.compression_method &&
            POSH_ReadU32FromLittle(record + 12) == info.dosDate && POSH_ReadU32FromLittle(record + 16) == info.crc &&
+           (packed == kZip64Marker || packed == info.compressed_size) &&
+           (unpacked == kZip64Marker || unpacked == info.uncompressed_size) &&
            POSH_ReadU16FromLittle(record + 28) == info.size_filename &&
            POSH_ReadU16FromLittle(record + 30) == info.size_file_extra &&
-           POSH_ReadU16FromLittle(record + 32) == info.size_file_comment;
+           POSH_ReadU16FromLittle(record + 32) == info.size_file_comment &&
+           POSH_ReadU16FromLittle(record + 36) == info.internal_fa &&
+           POSH_ReadU32FromLittle(record + 38) == info.external_fa;
 }
 
 // The values of the Zip64 block of an extra field, in their order: the
@@ -93,10 +105,16 @@ bool readZip64Block(const uint8_t* extra, size_t length, const bool want[3], uin
 }
 
 // The opaque pointer of the stdio set is the file system's StdioSource: the
-// open function measures the archive and records its stream there.
+// open function measures the archive and records its stream there, and the
+// stream ends at the source's size for the library.
+HZIPFileSystem::StdioSource* sourceOf(voidpf opaque)
+{
+    return static_cast<HZIPFileSystem::StdioSource*>(opaque);
+}
+
 voidpf ZCALLBACK stdioOpen(voidpf opaque, const char* name, int mode)
 {
-    if (!name || (mode & ZLIB_FILEFUNC_MODE_WRITE) != 0)
+    if (!opaque || !name || (mode & ZLIB_FILEFUNC_MODE_WRITE) != 0)
         return nullptr;
     // Only a regular file, opened without waiting (a FIFO would block); its
     // size as the open saw it.
@@ -104,17 +122,23 @@ voidpf ZCALLBACK stdioOpen(voidpf opaque, const char* name, int mode)
     FILE* f = HPlatform::s_openRegularFile(name, &size);
     if (!f)
         return nullptr;
-    if (opaque) {
-        HZIPFileSystem::StdioSource* source = static_cast<HZIPFileSystem::StdioSource*>(opaque);
-        source->m_iSize = size;
-        source->m_pStream = f;
-    }
+    HZIPFileSystem::StdioSource* source = sourceOf(opaque);
+    source->m_iSize = source->m_iEnd >= 0 && source->m_iEnd < size ? source->m_iEnd : size;
+    source->m_pStream = f;
+    source->m_bShortRead = false;
     return f;
 }
 
-uLong ZCALLBACK stdioRead(voidpf /*opaque*/, voidpf stream, void* buf, uLong size)
+uLong ZCALLBACK stdioRead(voidpf opaque, voidpf stream, void* buf, uLong size)
 {
-    return static_cast<uLong>(std::fread(buf, 1, static_cast<size_t>(size), streamOf(stream)));
+    HZIPFileSystem::StdioSource* source = sourceOf(opaque);
+    const long at = std::ftell(streamOf(stream));
+    const uint64_t left =
+        at >= 0 && at < source->m_iSize ? static_cast<uint64_t>(source->m_iSize - at) : 0;
+    const size_t wanted = static_cast<size_t>(size < left ? size : left);
+    const size_t got = wanted > 0 ? std::fread(buf, 1, wanted, streamOf(stream)) : 0;
+    source->m_bShortRead = got < size;
+    return static_cast<uLong>(got);
 }
 
 uLong ZCALLBACK stdioWrite(voidpf /*opaque*/, voidpf /*stream*/, const void* /*buf*/, uLong /*size*/)
@@ -127,9 +151,10 @@ long ZCALLBACK stdioTell(voidpf /*opaque*/, voidpf stream)
     return std::ftell(streamOf(stream));
 }
 
-long ZCALLBACK stdioSeek(voidpf /*opaque*/, voidpf stream, uLong offset, int origin)
+long ZCALLBACK stdioSeek(voidpf opaque, voidpf stream, uLong offset, int origin)
 {
     int whence = SEEK_SET;
+    long target = static_cast<long>(offset);
     switch (origin) {
     case ZLIB_FILEFUNC_SEEK_SET:
         if (offset > static_cast<uLong>(LONG_MAX))
@@ -138,30 +163,36 @@ long ZCALLBACK stdioSeek(voidpf /*opaque*/, voidpf stream, uLong offset, int ori
     case ZLIB_FILEFUNC_SEEK_CUR:
         whence = SEEK_CUR;
         break;
-    case ZLIB_FILEFUNC_SEEK_END:
-        whence = SEEK_END;
+    case ZLIB_FILEFUNC_SEEK_END: {
+        // From the end the library sees, which may lie before the file's.
+        const int64_t end = sourceOf(opaque)->m_iSize;
+        const int64_t delta = static_cast<int64_t>(offset);
+        if (delta > 0 || delta < -end)
+            return -1;
+        target = static_cast<long>(end + delta);
         break;
+    }
     default:
         return -1;
     }
-    // From the current position or the end the offset may be negative.
-    return std::fseek(streamOf(stream), static_cast<long>(offset), whence) == 0 ? 0 : -1;
+    // From the current position the offset may be negative.
+    return std::fseek(streamOf(stream), target, whence) == 0 ? 0 : -1;
 }
 
 int ZCALLBACK stdioClose(voidpf opaque, voidpf stream)
 {
-    HZIPFileSystem::StdioSource* source = static_cast<HZIPFileSystem::StdioSource*>(opaque);
-    if (source && source->m_pStream == stream)
+    HZIPFileSystem::StdioSource* source = sourceOf(opaque);
+    if (source->m_pStream == stream)
         source->m_pStream = nullptr;
     return std::fclose(streamOf(stream));
 }
 
-// The library asks after a short read only; the end of the file counts as
+// The library asks after a short read only; the end of the stream counts as
 // an error there, or a header field cut off by it would read as 0.
-int ZCALLBACK stdioTestError(voidpf /*opaque*/, voidpf stream)
+int ZCALLBACK stdioTestError(voidpf opaque, voidpf stream)
 {
     FILE* f = streamOf(stream);
-    return std::ferror(f) || std::feof(f) ? 1 : 0;
+    return std::ferror(f) || std::feof(f) || sourceOf(opaque)->m_bShortRead ? 1 : 0;
 }
 
 // FNV-1a over the name with the letters a-z folded to upper case, the
@@ -181,7 +212,8 @@ uint32_t nameHash(const char* name)
 
 HZIPFileSystem::HZIPFileSystem()
     : m_pUnzFile(nullptr), m_iArchiveSize(0), m_functions(), m_memorySource{nullptr, 0, nullptr},
-      m_stdioSource{0, nullptr}, m_pIndex(nullptr), m_iIndexCount(0), m_uDirectoryOffset(0), m_uBytesBefore(0),
+      m_stdioSource{0, -1, nullptr, false}, m_pIndex(nullptr), m_iIndexCount(0), m_uDirectoryOffset(0), m_uDirectorySize(0),
+      m_uBytesBefore(0),
       m_bDirectoryKnown(false)
 {
 }
@@ -237,10 +269,11 @@ void HZIPFileSystem::shutdownFileSystem()
         m_pUnzFile = nullptr;
     }
     m_memorySource = {nullptr, 0, nullptr};
-    m_stdioSource = {0, nullptr};
+    m_stdioSource = {0, -1, nullptr, false};
     m_functions = zlib_filefunc_def();
     m_iArchiveSize = 0;
     m_uDirectoryOffset = 0;
+    m_uDirectorySize = 0;
     m_uBytesBefore = 0;
     m_bDirectoryKnown = false;
 }
@@ -295,11 +328,13 @@ HZIPFileSystem::EntryFound HZIPFileSystem::m_findEntry(const char* name)
             continue;
         unz64_file_pos before;
         const bool restorable = unzGetFilePos64(m_pUnzFile, &before) == UNZ_OK;
-        if (unzGoToFilePos64(m_pUnzFile, &at->position) == UNZ_OK)
+        // The library must read the record the walk read there; one it reads
+        // elsewhere (another entry's) is never served under this name.
+        if (unzGoToFilePos64(m_pUnzFile, &at->position) == UNZ_OK && m_libraryReads(record, entryName))
             return ENTRY_CURRENT;
         // A record the library cannot read (some versions give up on a
-        // damaged Zip64 block where others read on): the entry is there, and
-        // cannot be read.
+        // damaged Zip64 block where others read on), or reads differently:
+        // the entry is there, and cannot be read.
         if (restorable)
             unzGoToFilePos64(m_pUnzFile, &before);
         return ENTRY_UNREADABLE;
@@ -373,10 +408,14 @@ bool HZIPFileSystem::m_applyZip64Fields(unz_file_info64* info, uint64_t* localHe
     const bool sizesGiveWay = info->compressed_size == kZip64Marker || info->uncompressed_size == kZip64Marker;
     unz64_file_pos place;
     uint8_t record[kCentralRecordBytes];
-    if (!m_bDirectoryKnown || unzGetFilePos64(m_pUnzFile, &place) != UNZ_OK ||
+    if (!m_bDirectoryKnown)
+        return !sizesGiveWay;
+    // With the directory known, the entry's record is the walk's, or the
+    // entry is refused: the library's record is never taken instead.
+    if (unzGetFilePos64(m_pUnzFile, &place) != UNZ_OK ||
         !m_readArchive(place.pos_in_zip_directory + m_uBytesBefore, record, sizeof(record)) ||
         !recordMatches(record, *info))
-        return !sizesGiveWay;
+        return false;
     // In the block's order: uncompressed size, compressed size, offset.
     const bool want[3] = {POSH_ReadU32FromLittle(record + 24) == kZip64Marker,
                           POSH_ReadU32FromLittle(record + 20) == kZip64Marker,
@@ -518,6 +557,26 @@ HZIPFile* HZIPFileSystem::m_findFreeZIPFile()
 bool HZIPFileSystem::m_openArchive(const char* name, zlib_filefunc_def* functions)
 {
     m_functions = *functions;
+    // The end record first, through the same functions: the library is
+    // handed the archive up to it, so that it finds the same one however
+    // long the comment after it is.
+    voidpf probe = functions->zopen_file(functions->opaque, name, ZLIB_FILEFUNC_MODE_READ | ZLIB_FILEFUNC_MODE_EXISTING);
+    if (!probe)
+        return false;
+    int64_t size = -1;
+    if (functions->zseek_file(functions->opaque, probe, 0, ZLIB_FILEFUNC_SEEK_END) == 0)
+        size = functions->ztell_file(functions->opaque, probe);
+    const int64_t endRecord = size > 0 ? s_findEndRecord(*functions, probe, size) : -1;
+    functions->zclose_file(functions->opaque, probe);
+    if (endRecord < 0)
+        return false;
+    const int64_t end = endRecord + static_cast<int64_t>(kEndRecordBytes);
+    if (functions->opaque == &m_memorySource) {
+        m_memorySource.m_iSize = static_cast<int32_t>(end);
+        m_iArchiveSize = end;
+    } else {
+        m_stdioSource.m_iEnd = end;
+    }
     m_pUnzFile = unzOpen2(name, functions);
     if (m_pUnzFile) {
         // A file's size is the one its open measured.
@@ -533,29 +592,15 @@ void HZIPFileSystem::m_findDirectory()
 {
     m_bDirectoryKnown = false;
     m_uDirectoryOffset = 0;
+    m_uDirectorySize = 0;
     m_uBytesBefore = 0;
-    // The last end record in the archive's final 64 KiB, as the library
-    // looks for it.
+    // The archive as the library sees it ends with its end record.
     const uint64_t archive = static_cast<uint64_t>(m_iArchiveSize);
     if (archive < kEndRecordBytes)
         return;
-    const size_t span = static_cast<size_t>(std::min<uint64_t>(archive, kMaxCommentBytes + kEndRecordBytes));
-    uint8_t* tail = new (std::nothrow) uint8_t[span];
-    if (!tail)
-        return;
-    uint64_t endRecord = archive;
-    if (m_readArchive(archive - span, tail, span)) {
-        for (size_t at = span - kEndRecordBytes + 1; at-- > 0;) {
-            if (POSH_ReadU32FromLittle(tail + at) == kEndSignature) {
-                endRecord = archive - span + at;
-                break;
-            }
-        }
-    }
+    const uint64_t endRecord = archive - kEndRecordBytes;
     uint8_t end[kEndRecordBytes];
-    const bool found = endRecord < archive && m_readArchive(endRecord, end, sizeof(end));
-    delete[] tail;
-    if (!found)
+    if (!m_readArchive(endRecord, end, sizeof(end)) || POSH_ReadU32FromLittle(end) != kEndSignature)
         return;
     // A Zip64 locator before the end record leads to the Zip64 end record,
     // whose fields are the ones to go by.
@@ -575,24 +620,75 @@ void HZIPFileSystem::m_findDirectory()
     }
     if (offset > directoryEnd || size > directoryEnd - offset)
         return;
-    // Where the library reads its first record, it must be this one.
-    unz64_file_pos first;
-    if (unzGoToFirstFile(m_pUnzFile) == UNZ_OK && unzGetFilePos64(m_pUnzFile, &first) == UNZ_OK &&
-        first.pos_in_zip_directory != offset)
-        return;
     m_uDirectoryOffset = offset;
+    m_uDirectorySize = size;
     m_uBytesBefore = directoryEnd - offset - size;
+    // Where the library reads its first record, it must be this one, at the
+    // same place in the file: the bytes before the archive count too, which
+    // the library may have taken from other end records.
+    unz64_file_pos first;
+    uint8_t record[kCentralRecordBytes];
+    char name[kMaxNameChars + 1];
+    if (unzGoToFirstFile(m_pUnzFile) == UNZ_OK &&
+        (unzGetFilePos64(m_pUnzFile, &first) != UNZ_OK || first.pos_in_zip_directory != offset ||
+         !m_readEntryRecord(offset, record, name) || !m_libraryReads(record, name))) {
+        m_uDirectoryOffset = 0;
+        m_uDirectorySize = 0;
+        m_uBytesBefore = 0;
+        return;
+    }
     m_bDirectoryKnown = true;
+}
+
+bool HZIPFileSystem::m_libraryReads(const uint8_t* record, const char* name) const
+{
+    unz_file_info64 info;
+    char libraryName[kMaxNameChars + 1];
+    if (unzGetCurrentFileInfo64(m_pUnzFile, &info, libraryName, kMaxNameChars, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    // The library ends the name only when it is shorter than the buffer.
+    libraryName[std::min<size_t>(info.size_filename, kMaxNameChars)] = '\0';
+    return recordMatches(record, info) && std::strcmp(libraryName, name) == 0;
+}
+
+int64_t HZIPFileSystem::s_findEndRecord(const zlib_filefunc_def& functions, voidpf stream, int64_t size)
+{
+    if (size < static_cast<int64_t>(kEndRecordBytes))
+        return -1;
+    const size_t span = static_cast<size_t>(std::min<int64_t>(size, kMaxCommentBytes + kEndRecordBytes));
+    uint8_t* tail = new (std::nothrow) uint8_t[span];
+    if (!tail)
+        return -1;
+    const int64_t from = size - static_cast<int64_t>(span);
+    int64_t found = -1;
+    if (functions.zseek_file(functions.opaque, stream, static_cast<uLong>(from), ZLIB_FILEFUNC_SEEK_SET) == 0 &&
+        functions.zread_file(functions.opaque, stream, tail, static_cast<uLong>(span)) == span) {
+        for (size_t at = span - kEndRecordBytes + 1; at-- > 0;) {
+            if (POSH_ReadU32FromLittle(tail + at) == kEndSignature) {
+                found = from + static_cast<int64_t>(at);
+                break;
+            }
+        }
+    }
+    delete[] tail;
+    return found;
 }
 
 void HZIPFileSystem::m_buildIndex()
 {
     m_freeIndex();
     unz_global_info64 global;
-    if (!m_bDirectoryKnown || unzGetGlobalInfo64(m_pUnzFile, &global) != UNZ_OK || global.number_entry == 0 ||
-        global.number_entry > kMaxIndexedEntries)
+    if (!m_bDirectoryKnown || unzGetGlobalInfo64(m_pUnzFile, &global) != UNZ_OK || global.number_entry == 0)
         return;
-    IndexEntry* index = new (std::nothrow) IndexEntry[global.number_entry];
+    // A count of 0xFFFF may be a 16-bit count that ran out (older writers
+    // leave it so, without a Zip64 end record): the library then walks on
+    // past it, and so does the index, to the directory's declared end. The
+    // directory's size bounds the records it can hold.
+    const bool countRanOut = global.number_entry == kCountRanOut;
+    const uint64_t capacity = countRanOut ? m_uDirectorySize / kCentralRecordBytes : global.number_entry;
+    if (capacity == 0 || capacity > kMaxIndexedEntries)
+        return;
+    IndexEntry* index = new (std::nothrow) IndexEntry[capacity];
     if (!index)
         return;
     // The records one after the other, read here rather than through the
@@ -601,7 +697,8 @@ void HZIPFileSystem::m_buildIndex()
     // directory or at the first bytes that are no directory record.
     int32_t count = 0;
     uint64_t position = m_uDirectoryOffset;
-    while (static_cast<uint64_t>(count) < global.number_entry) {
+    const uint64_t directoryEnd = m_uDirectoryOffset + m_uDirectorySize;
+    while (static_cast<uint64_t>(count) < capacity && (!countRanOut || position < directoryEnd)) {
         uint8_t record[kCentralRecordBytes];
         char entryName[kMaxNameChars + 1];
         if (!m_readEntryRecord(position, record, entryName))

@@ -20,6 +20,15 @@
 // (older versions of the library take the 32-bit fields as they stand); in
 // an archive after other bytes (a self-extracting one) such an entry is
 // refused.
+//
+// The file system and the library see one archive: it ends at its end
+// record, found by the file system wherever the format allows it (behind a
+// comment of up to 65,535 bytes, further back than the library looks), so
+// the library is handed the archive up to that record and no comment. The
+// index is built only when the library's first directory record is the one
+// the walk starts from, byte for byte and name for name, and every entry the
+// index finds is checked against the record the library then reads: an entry
+// the two see differently is refused, never served from the other record.
 #pragma once
 
 #include "engine/core/HFileSystem.h"
@@ -33,10 +42,14 @@
 class HZIPFileSystem : public HFileSystem {
 public:
     // What the stdio functions share with the file system: the archive's
-    // size, which the open function measures, and the stream it opened.
+    // size, which the open function measures (no more than m_iEnd, when that
+    // is not negative: the stream ends there for the library), and the
+    // stream it opened.
     struct StdioSource {
         int64_t m_iSize;
+        int64_t m_iEnd;
         void* m_pStream; // FILE*; null once closed
+        bool m_bShortRead; // the last read gave less than asked
     };
 
     // An entry that claims to inflate to more than this many times its
@@ -111,6 +124,13 @@ private:
     static constexpr size_t kMaxNameChars = 256;
 
     bool m_openArchive(const char* name, zlib_filefunc_def* functions);
+    // Where the archive's end record starts, or -1 when there is none: the
+    // last signature, within the final 65,535 bytes of comment and the
+    // record's own 22, that has a whole record after it.
+    static int64_t s_findEndRecord(const zlib_filefunc_def& functions, voidpf stream, int64_t size);
+    // Whether the library's current entry is the one whose directory record
+    // `record` and name `name` the walk read.
+    bool m_libraryReads(const uint8_t* record, const char* name) const;
     void m_reset();
     // The stream the library reads the open archive through.
     voidpf m_archiveStream() const;
@@ -125,7 +145,7 @@ private:
     bool m_applyZip64Fields(unz_file_info64* info, uint64_t* localHeader, bool* itself) const;
     // Finds the directory's first record and the bytes before the archive
     // from the end records, as the library does; the index is built only
-    // when they are known.
+    // when they are known and the library's first record is the one there.
     void m_findDirectory();
     // The directory record at `position` (counted from the archive's first
     // byte, as the library counts) into `record`, its kCentralRecordBytes
@@ -152,6 +172,7 @@ private:
     // and how many bytes stand before that (a self-extracting archive's
     // program); known when the end records could be read.
     uint64_t m_uDirectoryOffset;
+    uint64_t m_uDirectorySize;
     uint64_t m_uBytesBefore;
     bool m_bDirectoryKnown;
 };

@@ -24,8 +24,8 @@ struct WavHeader {
     uint16_t formatTag;      // 1: PCM, the only coding read
     uint16_t channels;       // 1 or 2
     uint32_t sampleRate;     // Hz, must be the requested rate
-    uint32_t byteRate;       // ignored
-    uint16_t blockAlign;     // ignored
+    uint32_t byteRate;       // must be sampleRate x blockAlign
+    uint16_t blockAlign;     // must be channels x bitsPerSample / 8
     uint16_t bitsPerSample;  // 8 or 16
     char dataId[4];          // "data"
     uint32_t dataSize;       // bytes of PCM after the header
@@ -37,6 +37,8 @@ static_assert(offsetof(WavHeader, formatSize) == 16, "format chunk size at 16");
 static_assert(offsetof(WavHeader, formatTag) == 20, "format tag at 20");
 static_assert(offsetof(WavHeader, channels) == 22, "channels at 22");
 static_assert(offsetof(WavHeader, sampleRate) == 24, "rate at 24");
+static_assert(offsetof(WavHeader, byteRate) == 28, "byte rate at 28");
+static_assert(offsetof(WavHeader, blockAlign) == 32, "block alignment at 32");
 static_assert(offsetof(WavHeader, bitsPerSample) == 34, "bits at 34");
 static_assert(offsetof(WavHeader, dataId) == 36, "data at 36");
 static_assert(offsetof(WavHeader, dataSize) == 40, "data size at 40");
@@ -139,6 +141,19 @@ bool HWAVLoader::s_loadFromMemory(const uint8_t* file, size_t size, const char* 
         return false;
     }
 
+    // A header that disagrees with itself (a frame of another size than its
+    // channels and bits make) cannot tell how the data is laid out: played
+    // as either reading it would come out scrambled.
+    const uint32_t frameBytes = channels * (fileBits / 8);
+    const uint32_t blockAlign = u16At(file, offsetof(WavHeader, blockAlign));
+    const uint32_t byteRate = u32At(file, offsetof(WavHeader, byteRate));
+    if (blockAlign != frameBytes || static_cast<uint64_t>(byteRate) != static_cast<uint64_t>(fileRate) * frameBytes) {
+        HErrorManager::s_db_alert("HWAVLoader::loadAudioSample - file '%s' has %u channels of %u bits but a block "
+                                  "alignment of %u and %u bytes a second",
+                                  name, channels, fileBits, blockAlign, byteRate);
+        return false;
+    }
+
     // The data size is the file's claim: it must lie within the bytes that
     // are really there, and only whole frames of it are played.
     const uint32_t dataSize = u32At(file, offsetof(WavHeader, dataSize));
@@ -148,7 +163,6 @@ bool HWAVLoader::s_loadFromMemory(const uint8_t* file, size_t size, const char* 
                                   name, dataSize, available);
         return false;
     }
-    const uint32_t frameBytes = channels * (fileBits / 8);
     const uint32_t usedBytes = dataSize / frameBytes * frameBytes;
     if (usedBytes == 0) {
         HErrorManager::s_db_alert("HWAVLoader::loadAudioSample - file '%s' holds no whole frame", name);

@@ -26,9 +26,11 @@ public:
     // Decodes the `size` bytes of a whole WAV file; `name` is for messages.
     // False, `out` untouched, for: a size below the header; "RIFF", "WAVE",
     // a format chunk size of 16 or "data" missing (no message); a format
-    // tag other than 1 (PCM); a channel count other than 1 or 2; a rate other than `rate`; bits other than 8
-    // or 16, in the file or requested; a data size beyond the bytes that
-    // follow the header; no whole frame of data; more than 64 MiB of output.
+    // tag other than 1 (PCM); a channel count other than 1 or 2; a rate
+    // other than `rate`; bits other than 8 or 16, in the file or requested;
+    // a block alignment or byte rate that disagrees with the channels, bits
+    // and rate; a data size beyond the bytes that follow the header; no
+    // whole frame of data; more than 64 MiB of output.
     static bool s_loadFromMemory(const uint8_t* file, size_t size, const char* name, HAudioSample* out, int bits,
                                  int rate);
 };

@@ -203,13 +203,13 @@ TEST_F(HZIPFileSystemTest, UnsupportedOperations)
     EXPECT_FALSE(f->rewind());
     EXPECT_EQ(diagnostics.count("HZIPFile::write - unsupported operation"), 1);
     EXPECT_EQ(diagnostics.count("HZIPFile::rewind - unsupported operation"), 1);
-    // An empty entry opens, but reading it yields nothing.
+    // An empty entry opens, and reading it yields nothing, rightly: no alert.
     HFile* empty = fs.openFileForRead("empty.txt");
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->length(), 0);
     char c;
     EXPECT_EQ(empty->read(&c, 1), 0);
-    EXPECT_EQ(diagnostics.count("HZIPFile::read - did not read enough bytes from file 'empty.txt'"), 1);
+    EXPECT_EQ(diagnostics.count("HZIPFile::read - did not read enough bytes from file 'empty.txt'"), 0);
     empty->close();
     f->close();
 }

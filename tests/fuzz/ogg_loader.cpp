@@ -5,6 +5,7 @@
 #include "engine/media/HAudioSample.h"
 #include "engine/media/HCompressedAudioStream.h"
 #include "engine/media/HOGGLoader.h"
+#include "tests/fuzz/VorbisOpenRelease.h"
 
 #include <cstddef>
 #include <cstdint>

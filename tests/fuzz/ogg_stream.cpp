@@ -5,6 +5,7 @@
 // channels, and neither looping
 // at a loop position taken from the size nor passing holes ever hangs.
 #include "engine/media/HOggVorbisAudioStream.h"
+#include "tests/fuzz/VorbisOpenRelease.h"
 
 #include <climits>
 #include <cstddef>

@@ -612,8 +612,9 @@ TEST_F(QinvarDrawing, TheChosenTileSetAndTableTopAreLoadedOnceReloadedOnAChangeA
 {
     MemoryFileSystem files;
     for (const char* name : Qinvar::s_akpTileSets)
-        DialogTestGame::s_addArt(&files, name, 507, 220);
-    const Bytes table = ImageFixtures::jpeg(520, 480, ImageFixtures::fill(520, 480, Bytes{40, 90, 60}), 2);
+        DialogTestGame::s_addArt(&files, name, geo::kTileSheetW, geo::kTileSheetH);
+    const Bytes table = ImageFixtures::jpeg(geo::kTableTopW, geo::kTableTopH,
+                                            ImageFixtures::fill(geo::kTableTopW, geo::kTableTopH, Bytes{40, 90, 60}), 2);
     for (const char* name : Qinvar::s_akpBackgrounds)
         files.add(name, table);
     game.m_pReadFileSystem = &files;

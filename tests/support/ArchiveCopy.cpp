@@ -37,7 +37,11 @@ bool writeArchiveWith(const TempDir& tree, const std::string& name, const char* 
     return writeArchiveWith(tree, {{name, bytes}});
 }
 
-bool writeArchiveWith(const TempDir& tree, const std::vector<std::pair<std::string, const char*>>& changes)
+namespace {
+
+// The build's archive with each entry named in `changes` replaced by its
+// bytes, or left out when they are null.
+bool writeChanged(const TempDir& tree, const std::vector<std::pair<std::string, const std::string*>>& changes)
 {
     ZipBuilder zip;
     size_t found = 0;
@@ -51,11 +55,33 @@ bool writeArchiveWith(const TempDir& tree, const std::vector<std::pair<std::stri
         }
         ++found;
         if (change->second)
-            zip.add(entry.first, change->second, true);
+            zip.add(entry.first, *change->second, true);
     }
     const std::string archive = zip.bytes();
     if (found != changes.size() || archive.empty())
         return false;
     tree.write("Resources/qinvar.mvz", archive);
     return true;
+}
+
+} // namespace
+
+bool writeArchiveWith(const TempDir& tree, const std::vector<std::pair<std::string, const char*>>& changes)
+{
+    std::vector<std::string> bytes;
+    bytes.reserve(changes.size());
+    std::vector<std::pair<std::string, const std::string*>> all;
+    for (const auto& c : changes) {
+        bytes.emplace_back(c.second ? c.second : "");
+        all.emplace_back(c.first, c.second ? &bytes.back() : nullptr);
+    }
+    return writeChanged(tree, all);
+}
+
+bool writeArchiveReplacing(const TempDir& tree, const std::vector<std::pair<std::string, std::string>>& replacements)
+{
+    std::vector<std::pair<std::string, const std::string*>> all;
+    for (const auto& r : replacements)
+        all.emplace_back(r.first, &r.second);
+    return writeChanged(tree, all);
 }

@@ -20,3 +20,5 @@ std::vector<std::pair<std::string, std::string>> readArchive(const std::string& 
 bool writeArchiveWith(const TempDir& tree, const std::string& name, const char* bytes);
 // The same with several entries changed, each as above.
 bool writeArchiveWith(const TempDir& tree, const std::vector<std::pair<std::string, const char*>>& changes);
+// The same with entries replaced by bytes of any value (pictures, say).
+bool writeArchiveReplacing(const TempDir& tree, const std::vector<std::pair<std::string, std::string>>& replacements);

@@ -50,8 +50,6 @@ std::string ZipBuilder::bytes() const
     return readFileBytes(path);
 }
 
-namespace {
-
 void put16(std::string& out, uint32_t v)
 {
     out.push_back(static_cast<char>(v & 0xFF));
@@ -69,6 +67,8 @@ void put64(std::string& out, uint64_t v)
     put32(out, static_cast<uint32_t>(v));
     put32(out, static_cast<uint32_t>(v >> 32));
 }
+
+namespace {
 
 // Raw deflate data, as ZIP entries hold it; empty bytes give the empty
 // stream's two bytes.
@@ -89,6 +89,20 @@ std::string deflateRaw(const std::string& bytes)
     return r == Z_STREAM_END ? out : std::string();
 }
 
+// An entry's data as the archive holds it, with its CRC and method.
+struct Packed {
+    std::string data;
+    uint32_t crc;
+    uint32_t method;
+};
+
+Packed pack(const std::string& bytes, bool stored)
+{
+    const uint32_t crc =
+        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+    return Packed{stored ? bytes : deflateRaw(bytes), crc, stored ? 0u : static_cast<uint32_t>(Z_DEFLATED)};
+}
+
 // DOS time and date of the builder's fixed timestamp (2020-01-01 00:00).
 constexpr uint32_t kDosTime = 0;
 constexpr uint32_t kDosDate = ((2020 - 1980) << 9) | (1 << 5) | 1;
@@ -104,10 +118,10 @@ std::string ZipBuilder::zip64Bytes(unsigned fields) const
     std::string out;
     std::string directory;
     for (const Entry& e : m_entries) {
-        const std::string data = e.stored ? e.bytes : deflateRaw(e.bytes);
-        const uint32_t crc = static_cast<uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef*>(e.bytes.data()), static_cast<uInt>(e.bytes.size())));
-        const uint32_t method = e.stored ? 0 : Z_DEFLATED;
+        const Packed packed = pack(e.bytes, e.stored);
+        const std::string& data = packed.data;
+        const uint32_t crc = packed.crc;
+        const uint32_t method = packed.method;
         const uint64_t offset = out.size();
 
         put32(out, 0x04034b50);
@@ -192,5 +206,58 @@ std::string ZipBuilder::zip64Bytes(unsigned fields) const
     put32(out, kMarker32);
     put32(out, kMarker32);
     put16(out, 0);
+    return out;
+}
+
+std::string ZipBuilder::plainBytes(int64_t countField, const std::string& comment) const
+{
+    std::string out;
+    std::string directory;
+    for (const Entry& e : m_entries) {
+        const Packed packed = pack(e.bytes, e.stored);
+        const uint32_t offset = static_cast<uint32_t>(out.size());
+        // The fields the local header and the directory record share, from
+        // the method to the name's length, and no extra field.
+        const auto shared = [&](std::string& to) {
+            put16(to, packed.method);
+            put16(to, kDosTime);
+            put16(to, kDosDate);
+            put32(to, packed.crc);
+            put32(to, static_cast<uint32_t>(packed.data.size()));
+            put32(to, static_cast<uint32_t>(e.bytes.size()));
+            put16(to, static_cast<uint32_t>(e.name.size()));
+            put16(to, 0);
+        };
+        put32(out, 0x04034b50);
+        put16(out, 20);
+        put16(out, 0);
+        shared(out);
+        out += e.name;
+        out += packed.data;
+
+        put32(directory, 0x02014b50);
+        put16(directory, (3 << 8) | 20);
+        put16(directory, 20);
+        put16(directory, 0);
+        shared(directory);
+        put16(directory, 0); // comment
+        put16(directory, 0); // disk
+        put16(directory, 0); // internal attributes
+        put32(directory, 0100644u << 16);
+        put32(directory, offset);
+        directory += e.name;
+    }
+    const uint32_t directoryOffset = static_cast<uint32_t>(out.size());
+    out += directory;
+    const uint32_t count = countField < 0 ? static_cast<uint32_t>(m_entries.size()) : static_cast<uint32_t>(countField);
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, count);
+    put16(out, count);
+    put32(out, static_cast<uint32_t>(directory.size()));
+    put32(out, directoryOffset);
+    put16(out, static_cast<uint32_t>(comment.size()));
+    out += comment;
     return out;
 }

@@ -1,11 +1,12 @@
 // Builds ZIP archives for tests with the unzip library's companion writer:
 // entries are added by name and the archive is written to a file or returned
 // as bytes. Timestamps are fixed, so the same entries give the same bytes.
-// The same entries can also be written as a Zip64 archive, by this class
-// itself, with chosen fields of the directory in each entry's Zip64 extra
-// field.
+// The same entries can also be written by this class itself: as a Zip64
+// archive, with chosen fields of the directory in each entry's Zip64 extra
+// field, or as a plain archive with a chosen entry count and comment.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ public:
     // end record, whose counts and offsets give way to it.
     std::string zip64Bytes(unsigned fields) const;
 
+    // The entries as a plain archive written by this class itself, one
+    // local header and directory record each, with `countField` in the end
+    // record's two counts (the number of entries when negative: a writer may
+    // leave 0xFFFF when they ran out) and `comment` after it.
+    std::string plainBytes(int64_t countField = -1, const std::string& comment = std::string()) const;
+
 private:
     struct Entry {
         std::string name;
@@ -42,3 +49,8 @@ private:
     };
     std::vector<Entry> m_entries;
 };
+
+// Little-endian fields appended to `out`, as ZIP records hold them.
+void put16(std::string& out, uint32_t v);
+void put32(std::string& out, uint32_t v);
+void put64(std::string& out, uint64_t v);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/LookCatalogue.h"
+#include "game/ScreenGeometry.h"
 #include "tools/mkarchive/Image.h"
 
 #include <cstdint>
@@ -11,8 +12,8 @@
 namespace mkarchive {
 
 constexpr int32_t kTableTopCount = catalogue::kTableTopCount;
-constexpr int32_t kTableTopW = 520;
-constexpr int32_t kTableTopH = 480;
+constexpr int32_t kTableTopW = geo::kTableTopW;
+constexpr int32_t kTableTopH = geo::kTableTopH;
 
 // Table top `option` (an index of the catalogue), opaque; other sizes give the same surface over a
 // larger or smaller area (for pictures of boards outside the game's screen).
