@@ -441,25 +441,28 @@ const char* const kMoravel6[] = {
     ".1111112222333333332222111111.",
 };
 
-// Three rolling waves: rows that rise and fall by half a tile, higher at the
-// crests; the upper row of each wave is open in its troughs.
+// Three rolling waves: each crest falls away to the right in rows half a
+// tile lower into its trough, and the upper row of each wave is open in its
+// troughs; the middle wave runs half a tile behind the far one, and the
+// near one, set apart by half a tile, half a wave along, so that the crests
+// roll across the board rather than stand in columns.
 const char* const kMoravel7[] = {
     ".223333......223333......2233.",
     ".2233332222..2233332222..2233.",
     ".1122222222..1122222222..1122.",
     ".1122221111111122221111111122.",
     ".......111111......111111.....",
-    ".223333......223333......2233.",
-    ".2233332222..2233332222..2233.",
-    ".1122222222..1122222222..1122.",
-    ".1122221111111122221111111122.",
-    ".......111111......111111.....",
-    ".223333......223333......2233.",
-    ".2233332222..2233332222..2233.",
-    ".1122222222..1122222222..1122.",
-    ".1122221111111122221111111122.",
-    ".......111111......111111.....",
+    ".3333......223333......223333.",
+    ".33332222..2233332222..223333.",
+    ".22222222..1122222222..112222.",
+    ".2222111111112222111111112222.",
+    ".....111111......111111.......",
     "..............................",
+    ".......223333......223333.....",
+    ".2222..2233332222..2233332222.",
+    ".2222..1122222222..1122222222.",
+    ".1111111122221111111122221111.",
+    ".111111......111111......1111.",
 };
 
 // A paper lantern with its cap and base: three ribs, its middle panels parted.
