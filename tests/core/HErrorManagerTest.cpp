@@ -1,4 +1,4 @@
-// Message boxes, alerts and the trace file.
+// Message boxes, alerts and developer diagnostics.
 #include "engine/core/HErrorManager.h"
 #include "engine/core/HFile.h"
 #include "engine/core/HPlatform.h"
@@ -61,27 +61,6 @@ TEST(HErrorManager, DeveloperDiagnosticsAreSilent)
     DiagnosticRecorder diagnostics;
     HErrorManager::s_db_alert("seen %d", 3);
     EXPECT_EQ(diagnostics.count("seen 3"), 1);
-}
-
-TEST(HPlatform, TraceReachesTheDiskAtOnce)
-{
-    TempDir dir;
-    HStandardFileSystem fs;
-    fs.initFileSystem(dir.path().c_str());
-    HFile* trace = fs.openFileForWrite("trace.txt");
-    ASSERT_NE(trace, nullptr);
-
-    HErrorManager::s_trace("before\n"); // no trace file yet: goes nowhere
-    HPlatform::s_setTraceFile(trace);
-    HErrorManager::s_trace("...Creating display device\n");
-    EXPECT_EQ(readFileBytes(dir.file("trace.txt")), "...Creating display device\n");
-    HErrorManager::s_trace("%d%%\n", 50);
-    EXPECT_EQ(readFileBytes(dir.file("trace.txt")), "...Creating display device\n50%\n");
-
-    HPlatform::s_setTraceFile(nullptr);
-    trace->close();
-    HErrorManager::s_trace("after\n");
-    EXPECT_EQ(readFileBytes(dir.file("trace.txt")), "...Creating display device\n50%\n");
 }
 
 } // namespace

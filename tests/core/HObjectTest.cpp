@@ -12,15 +12,6 @@
 
 namespace {
 
-// A class with its own record, registered from this file, and a subclass of it
-// without one, which answers as its parent.
-class TestControl : public HObject {
-    H_DECLARE_CLASS(TestControl)
-};
-H_IMPLEMENT_CLASS(TestControl, "HObject")
-
-class TestGameControl : public TestControl {};
-
 TEST(HObject, InstanceNumbersIncreaseAndCopiesTakeAFreshOne)
 {
     HObject a;
@@ -69,52 +60,6 @@ TEST(HObject, CloneIsNotImplemented)
     HObjectList list(nullptr);
     EXPECT_EQ(list.clone(), nullptr);
     EXPECT_EQ(diagnostics.count("HObjectList has not implemented clone()"), 1);
-}
-
-TEST(HClassInfo, FindsRegisteredClassesWithoutRegardToCase)
-{
-    const char* names[] = {"HObject", "HContainerNode", "HObjectList", "HObjectStack", "HFile", "HStandardFile"};
-    for (const char* name : names) {
-        HClassInfo* info = HClassInfo::s_findClass(name);
-        ASSERT_NE(info, nullptr) << name << " must be registered even when nothing here uses it";
-        EXPECT_STREQ(info->m_pszClassName, name);
-    }
-    EXPECT_EQ(HClassInfo::s_findClass("hobjectlist"), &HObjectList::sm_classInfoHObjectList);
-    EXPECT_EQ(HClassInfo::s_findClass("NoSuchClass"), nullptr);
-    EXPECT_EQ(HClassInfo::s_findClass("HObject")->getBaseClass(), nullptr);
-}
-
-TEST(HClassInfo, KindOfFollowsBaseNames)
-{
-    HObjectStack stack(nullptr);
-    EXPECT_TRUE(stack.isKindOf(&HObject::sm_classInfoHObject));
-    EXPECT_FALSE(stack.isA(&HObject::sm_classInfoHObject));
-    EXPECT_TRUE(stack.isA(&HObjectStack::sm_classInfoHObjectStack));
-    EXPECT_FALSE(stack.isKindOf(&HObjectList::sm_classInfoHObjectList));
-
-    HStandardFile file;
-    EXPECT_TRUE(file.isKindOf(&HFile::sm_classInfoHFile));
-    EXPECT_TRUE(file.isKindOf(&HObject::sm_classInfoHObject));
-    EXPECT_STREQ(file.getBaseClassName(), "HFile");
-    EXPECT_EQ(HObject().getBaseClassName(), nullptr);
-}
-
-TEST(HClassInfo, AClassWithoutARecordAnswersAsItsParent)
-{
-    TestGameControl control;
-    EXPECT_TRUE(control.isA(&TestControl::sm_classInfoTestControl));
-    EXPECT_STREQ(control.getClassName(), "TestControl");
-
-    HObjectListNode node;
-    EXPECT_STREQ(node.getClassName(), "HContainerNode");
-}
-
-TEST(HClassInfo, AnUnregisteredBaseEndsTheChain)
-{
-    HClassInfo orphan = {nullptr, "Orphan", "NotRegistered"};
-    EXPECT_EQ(orphan.getBaseClass(), nullptr);
-    EXPECT_FALSE(orphan.isKindOf(&HObject::sm_classInfoHObject));
-    EXPECT_TRUE(orphan.isKindOf(&orphan));
 }
 
 } // namespace

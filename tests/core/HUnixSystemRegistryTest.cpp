@@ -5,13 +5,15 @@
 // processes and the bound on the last saves, saves where no lock can be
 // had, stray temporary files, files that are not regular, symbolic links,
 // the folders trusted and refused, what root makes in a player's home, and
-// paths that do not fit.
+// paths that do not fit. Files that cannot be read are in
+// HUnixSystemRegistryUnreadableTest.
 #include "engine/core/HSystemRegistry.h"
 #include "engine/core/HUnixSystemRegistry.h"
 
 #include "engine/core/HFile.h"
 #include "engine/core/HPlatform.h"
 #include "engine/core/HStandardFileSystem.h"
+#include "tests/core/HUnixSystemRegistryFixture.h"
 #include "tests/support/OrdinaryUser.h"
 #include "tests/support/RegistryFile.h"
 #include "tests/support/ScopedEnv.h"
@@ -40,176 +42,6 @@
 #include <vector>
 
 namespace {
-
-const char* const kCompany = "Acme";
-const char* const kProduct = "Tiles";
-
-// One record of the registry file.
-std::string record(const std::string& key, const std::string& value)
-{
-    return registryBytes({{key, value}});
-}
-
-std::string captureStdout(const std::function<void()>& run)
-{
-    testing::internal::CaptureStdout();
-    run();
-    return testing::internal::GetCapturedStdout();
-}
-
-std::string captureStderr(const std::function<void()>& run)
-{
-    testing::internal::CaptureStderr();
-    run();
-    return testing::internal::GetCapturedStderr();
-}
-
-int occurrences(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
-// The file's identity: a save renames a new file over the old one, so an
-// unchanged inode means the file was not written.
-ino_t inodeOf(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
-// A group that has a member besides the user `user`: the primary group of
-// another account of the machine's. False when there is none.
-bool groupWithAnotherMember(uid_t user, gid_t* out)
-{
-    bool found = false;
-    ::setpwent();
-    while (const passwd* pw = ::getpwent()) {
-        if (pw->pw_uid != user && ::getgrgid(pw->pw_gid)) {
-            *out = pw->pw_gid;
-            found = true;
-            break;
-        }
-    }
-    ::endpwent();
-    return found;
-}
-
-// The group of the user `user` alone: the user's primary group, when no
-// other account has it as its primary group and it lists no other member.
-// False when the machine gives the user no such group.
-bool ownGroupOf(uid_t user, gid_t* out)
-{
-    const passwd* pw = ::getpwuid(user);
-    if (!pw)
-        return false;
-    const gid_t gid = pw->pw_gid;
-    const std::string name = pw->pw_name;
-    const group* g = ::getgrgid(gid);
-    if (!g)
-        return false;
-    for (char** member = g->gr_mem; *member; ++member) {
-        if (name != *member)
-            return false;
-    }
-    bool alone = true;
-    ::setpwent();
-    while (const passwd* other = ::getpwent())
-        alone = alone && (other->pw_gid != gid || other->pw_uid == user);
-    ::endpwent();
-    *out = gid;
-    return alone;
-}
-
-// Sets a file's modification time to `age` seconds ago.
-bool age(const std::string& path, int seconds)
-{
-    const timeval then = {static_cast<time_t>(std::time(nullptr) - seconds), 0};
-    const timeval times[2] = {then, then};
-    return ::utimes(path.c_str(), times) == 0;
-}
-
-// Records before the damage, and damaged tails after them.
-const std::string kGood = record("first", "one") + record("second", std::string("\x00\x01\x02", 3));
-struct Damage {
-    const char* what;
-    std::string tail;
-};
-const std::vector<Damage>& damages()
-{
-    static const std::vector<Damage> all = {
-        {"length 0xFFFFFFFF", std::string("third\0", 6) + u32Bytes(0xFFFFFFFFu) + "abc"},
-        {"length past the end", std::string("third\0", 6) + u32Bytes(100) + "abc"},
-        {"truncated last value", std::string("third\0", 6) + u32Bytes(8) + "abcdefg"},
-        {"length above the cap", std::string("third\0", 6) + u32Bytes(HUnixSystemRegistry::kMaxValueLength + 1) +
-                                     std::string(HUnixSystemRegistry::kMaxValueLength + 1, 'v')},
-        {"length cut short", std::string("third\0", 6) + std::string("\x03\x00", 2)},
-        {"key without its NUL at the end", "thi"},
-        {"key without a NUL within 1024 bytes", std::string(1500, 'k') + std::string("\0", 1) + u32Bytes(0)},
-        {"a key read before", record("first", "again")},
-    };
-    return all;
-}
-
-// The trace file of the platform layer, in a folder, while the object lives.
-class TraceToFile {
-public:
-    explicit TraceToFile(const TempDir& dir) : m_dir(dir), m_fs(), m_pFile(nullptr)
-    {
-        m_fs.initFileSystem(dir.path().c_str());
-        m_pFile = m_fs.openFileForWrite("trace.txt");
-        HPlatform::s_setTraceFile(m_pFile);
-    }
-    ~TraceToFile() { stop(); }
-    // Ends the trace; what it holds.
-    std::string stop()
-    {
-        if (m_pFile) {
-            HPlatform::s_setTraceFile(nullptr);
-            m_pFile->close();
-            m_pFile = nullptr;
-        }
-        return readFileBytes(m_dir.file("trace.txt"));
-    }
-
-private:
-    const TempDir& m_dir;
-    HStandardFileSystem m_fs;
-    HFile* m_pFile;
-};
-
-class HUnixSystemRegistryTest : public testing::Test {
-protected:
-    HUnixSystemRegistryTest() : home(), env("HOME", home.path().c_str()), reg() {}
-
-    std::string dir() const { return home.file(".moravel"); }
-    std::string file() const { return home.file(".moravel/registry_Acme_Tiles"); }
-    std::string damagedCopy() const { return file() + ".damaged"; }
-    // The names in the registry's folder: the file and `others` (the lock
-    // makes no file).
-    std::vector<std::string> namesBeside(std::vector<std::string> others = {}) const
-    {
-        others.push_back("registry_Acme_Tiles");
-        std::sort(others.begin(), others.end());
-        return others;
-    }
-    bool open() { return reg.openRegistry(nullptr, kCompany, kProduct); }
-    void writeFile(const std::string& bytes) const { home.write(".moravel/registry_Acme_Tiles", bytes); }
-
-    std::string text(const char* key)
-    {
-        char buf[256];
-        if (!reg.getStringValue(key, buf, sizeof(buf)))
-            return "<absent>";
-        return buf;
-    }
-
-    TempDir home;
-    ScopedEnv env;
-    HUnixSystemRegistry reg;
-};
 
 TEST_F(HUnixSystemRegistryTest, WithoutAFileTheStoreIsEmptyAndAnEmptyCloseWritesNothing)
 {
@@ -1657,84 +1489,6 @@ TEST_F(HUnixSystemRegistryTest, ARegistryPathThatDoesNotFitIsRefused)
     }
 }
 
-// A file that is there but cannot be read holds best times the store never
-// saw: the open fails, the registry stays closed, and a run that sets values
-// anyway (and the close at exit) leaves the file as it was.
-class HUnixSystemRegistryUnreadableTest : public HUnixSystemRegistryTest {
-protected:
-    void runThatChangesValuesAndCloses(const std::string& alert)
-    {
-        const std::string out = captureStdout([&] { EXPECT_FALSE(open()); });
-        EXPECT_NE(out.find(alert), std::string::npos) << out;
-        EXPECT_EQ(occurrences(out, "failed to"), 1) << out;
-        EXPECT_EQ(reg.getHead(), nullptr);
-        EXPECT_EQ(reg.getPath(), nullptr) << "nothing is left that could be saved over the file";
-        EXPECT_FALSE(reg.isLocked());
-        reg.setStringValue("Volume", "10", 3);
-        reg.setU32Value("Fullscreen", 1);
-        EXPECT_TRUE(reg.closeRegistry());
-        EXPECT_EQ(namesIn(dir()), namesBeside()) << "no temporary file either";
-    }
-
-    const std::string oldFile = record("Best 1", std::string(48, 'b')) + record("Volume", "200");
-};
-
-TEST_F(HUnixSystemRegistryUnreadableTest, AFileThatMayNotBeReadIsNeverReplaced)
-{
-    writeFile(oldFile);
-    ASSERT_EQ(::chmod(file().c_str(), 0000), 0);
-    {
-        AsOrdinaryUser user(home.path());
-        if (!user.active())
-            GTEST_SKIP() << "cannot leave root here, so file permissions do not apply";
-        runThatChangesValuesAndCloses("failed to open registry: cannot read " + file() + ": Permission denied");
-    }
-    ASSERT_EQ(::chmod(file().c_str(), 0600), 0);
-    EXPECT_EQ(readFileBytes(file()), oldFile);
-}
-
-// Only a regular file is read, and nothing waits on what is not one: a
-// folder, a FIFO without a writer, a link to a device that never ends. Each
-// is reported by what it is and left as it is.
-TEST_F(HUnixSystemRegistryUnreadableTest, WhatIsNotARegularFileIsNeitherReadNorReplaced)
-{
-    const struct {
-        const char* what;
-        std::function<void(const std::string&)> make;
-        const char* reason;
-        mode_t type;
-    } cases[] = {
-        {"a folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); }, "Is a directory",
-         S_IFDIR},
-        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-         "it is a FIFO, not a regular file", S_IFIFO},
-        {"a link to /dev/zero", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); },
-         "it is a device, not a regular file", S_IFLNK},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TempDir other;
-        ScopedEnv env("HOME", other.path().c_str());
-        const std::string path = other.file(".moravel/registry_Acme_Tiles");
-        ASSERT_EQ(::mkdir(other.file(".moravel").c_str(), 0700), 0);
-        c.make(path);
-        HUnixSystemRegistry run;
-        bool opened = true;
-        const std::string out = captureStdout([&] { opened = run.openRegistry(nullptr, kCompany, kProduct); });
-        EXPECT_FALSE(opened);
-        const std::string target = c.type == S_IFLNK ? "/dev/zero" : path;
-        EXPECT_NE(out.find("failed to open registry: cannot read " + target + ": " + c.reason), std::string::npos)
-            << out;
-        run.setStringValue("Volume", "10", 3);
-        EXPECT_TRUE(run.closeRegistry());
-        struct stat st;
-        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & S_IFMT, c.type);
-        EXPECT_EQ(namesIn(other.file(".moravel")), namesBeside());
-    }
-    EXPECT_FALSE(fileExists("/dev/zero.lock"));
-}
-
 TEST_F(HUnixSystemRegistryTest, WithoutAHomeDirectoryOpeningFails)
 {
     // Neither "HOME" nor the password database: a real user id that has no
@@ -1772,21 +1526,6 @@ TEST_F(HUnixSystemRegistryTest, ReaderStartsFromTheCurrentPositionOfAStream)
     std::fclose(w);
     EXPECT_EQ(std::string(out, size), bytes.substr(4));
     std::free(out);
-}
-
-TEST(HSystemRegistry, OneObjectForTheProcess)
-{
-    TempDir home;
-    ScopedEnv env("HOME", home.path().c_str());
-    HSystemRegistry* reg = HSystemRegistry::s_getSystemRegistry();
-    ASSERT_NE(reg, nullptr);
-    EXPECT_EQ(HSystemRegistry::s_getSystemRegistry(), reg);
-    ASSERT_TRUE(reg->openRegistry(nullptr, kCompany, kProduct));
-    ASSERT_TRUE(reg->setU32Value("Fullscreen", 1));
-    // Closed before the directory goes, so the close at process exit finds
-    // nothing to write.
-    ASSERT_TRUE(reg->closeRegistry());
-    EXPECT_EQ(readFileBytes(home.file(".moravel/registry_Acme_Tiles")), record("Fullscreen", std::string("\1\0\0\0", 4)));
 }
 
 } // namespace

@@ -93,12 +93,4 @@ TEST(POSH, ArchStringDescribesThisBuild)
                  "floating point...enabled\n");
 }
 
-TEST(HEndian, LittleIsIdentityAndBigSwapsOnThisHost)
-{
-    EXPECT_EQ(HEndian::s_littleLong(0x11223344), 0x11223344);
-    EXPECT_EQ(HEndian::s_bigLong(0x11223344), 0x44332211);
-    EXPECT_EQ(HEndian::s_littleShort(-2), -2);
-    EXPECT_EQ(HEndian::s_bigShort(0x0080), -32768);
-}
-
 } // namespace

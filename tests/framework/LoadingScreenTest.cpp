@@ -354,43 +354,4 @@ TEST_F(LoadingScreenTest, LoadedTwiceUnloadsWhole)
     EXPECT_EQ(display->liveSurfaces(), 0);
 }
 
-TEST(LoadingScreenWithoutDisplayTest, NothingIsDrawnAndNoSpriteLoads)
-{
-    TestGame game;
-    MVSprite sprite;
-    MVSpriteInfo table[1] = {{&sprite, "art/s0.tga"}};
-    game.m_showLoadingScreen(0.5f, nullptr, nullptr);
-    EXPECT_FALSE(game.m_loadBitmaps(table, 1, 0.75f, nullptr, nullptr));
-    EXPECT_FALSE(sprite.isSpriteValid());
-    EXPECT_TRUE(game.m_loadBitmaps(nullptr, 5, 0.75f, nullptr, nullptr));
-    EXPECT_TRUE(game.m_loadBitmaps(table, 0, 0.75f, nullptr, nullptr));
-}
-
-class FakeMap : public MVCollisionMap {
-public:
-    explicit FakeMap(bool ok) : m_bOk(ok) {}
-    bool loadCollisionMap(HFileSystem* files, const char* fileName) override
-    {
-        loads.push_back(std::string(fileName) + (files ? "" : " (no files)"));
-        return m_bOk;
-    }
-    std::vector<std::string> loads;
-
-private:
-    bool m_bOk;
-};
-
-TEST(CollisionMapTest, LoadsNamedEntriesInOrderAndStopsAtAFailure)
-{
-    TestGame game;
-    FakeMap a(true), b(false), c(true);
-    MVCollisionMapInfo maps[4] = {{&a, "a.map"}, {&c, nullptr}, {&b, "b.map"}, {&c, "c.map"}};
-    EXPECT_FALSE(game.m_loadCollisionMaps(maps, 4));
-    EXPECT_EQ(a.loads, (std::vector<std::string>{"a.map (no files)"}));
-    EXPECT_EQ(b.loads.size(), 1u);
-    EXPECT_TRUE(c.loads.empty());
-    EXPECT_TRUE(game.m_loadCollisionMaps(maps, 2));
-    EXPECT_TRUE(game.m_loadCollisionMaps(nullptr, 3));
-}
-
 } // namespace

@@ -2,6 +2,7 @@
 // chosen times, one per pass, and the drawing passes that follow each.
 #include "engine/core/HEventManager.h"
 #include "engine/media/HImage.h"
+#include "tests/framework/MainLoopFixture.h"
 #include "tests/support/DemoWriter.h"
 #include "tests/support/ImageDisplayDevice.h"
 #include "tests/support/InputEvents.h"
@@ -17,59 +18,6 @@
 #include <vector>
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-class MainLoopTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        game.setup().recordingDisplay = true;
-        ASSERT_TRUE(game.m_createDisplayDevice("main loop", false, false, 640, 480));
-        script.install(1);
-        game.getEventManager()->registerEventSource(&script);
-        // Everything recorded before the loop runs is set-up.
-        game.clearCalls();
-    }
-    void TearDown() override { game.getEventManager()->unregisterEventSource(&script); }
-
-    void batch(const DemoWriter& events) { script.batch(events.events()); }
-
-    // The drawing lines of each pass (the event lines left out): each pass
-    // starts at its "begin draw".
-    Lines pass(size_t n) const
-    {
-        std::vector<Lines> passes;
-        for (const std::string& line : game.calls()) {
-            if (line.rfind("begin draw", 0) == 0)
-                passes.emplace_back();
-            if (!passes.empty() && line.rfind("event ", 0) != 0 && line.rfind("control click", 0) != 0 &&
-                line.rfind("control unclick", 0) != 0)
-                passes.back().push_back(line);
-        }
-        return n < passes.size() ? passes[n] : Lines{"(no pass " + std::to_string(n) + ")"};
-    }
-    int passCount() const { return static_cast<int>(game.callsStartingWith("begin draw").size()); }
-    // The event lines, each cut after its toString text.
-    Lines events() const
-    {
-        Lines out;
-        for (const std::string& line : game.callsStartingWith("event "))
-            out.push_back(line.substr(6, line.find(" clock=") - 6));
-        return out;
-    }
-    bool sawEvent(const std::string& text) const
-    {
-        for (const std::string& e : events()) {
-            if (e == text)
-                return true;
-        }
-        return false;
-    }
-
-    TestGame game;
-    ScriptedEventSource script;
-};
 
 TEST_F(MainLoopTest, FirstPassDrawsTheWholeScreen)
 {
@@ -321,119 +269,6 @@ TEST_F(MainLoopTest, SpriteControlsInvalidateThroughTheRunningGame)
     game.m_removeControl(control);
     delete control;
     sprite.unloadSprite();
-}
-
-TEST(MainLoopWithoutDisplayTest, NothingIsInvalidatedOrDrawn)
-{
-    TestGame game;
-    game.invalidateArea(HScreenRect(0, 0, 10, 10));
-    game.invalidateWholeScreen();
-    EXPECT_EQ(game.getDirtyList()->getRectangleCount(), 0);
-    // A list filled some other way is still not drawn.
-    game.getDirtyList()->addScreenRectToDirtyList(HScreenRect(0, 0, 10, 10));
-    game.drawGame(false);
-    game.drawCursor();
-    game.m_drawCursor(HScreenRect(0, 0, 10, 10));
-    game.updateScreen();
-    EXPECT_TRUE(game.callsStartingWith("board").empty());
-    EXPECT_TRUE(game.callsStartingWith("overlays").empty());
-    EXPECT_EQ(game.callsStartingWith("cursor").size(), 1u);
-    EXPECT_EQ(game.getDirtyList()->getRectangleCount(), 0);
-    EXPECT_FALSE(game.m_quickToggleFullScreen());
-}
-
-class SpriteCursorTest : public MainLoopTest {
-protected:
-    void SetUp() override
-    {
-        MainLoopTest::SetUp();
-        ASSERT_TRUE(game.getCvarManager()->initCvarManager());
-        game.m_initCvars();
-        HImage image(16, 16, HImage::FORMAT_32BIT);
-        for (int y = 0; y < 16; ++y) {
-            for (int x = 0; x < 16; ++x)
-                image.setPixel32(x, y, HImage::s_packRGBA(255, 255, 255, 255));
-        }
-        ASSERT_TRUE(cursor.createSpriteFromImage(game.getDisplayDevice(), &image));
-        ASSERT_TRUE(cursor.isSpriteValid());
-        game.cursorSprite = &cursor;
-        display = game.recordingDisplay();
-    }
-    void TearDown() override
-    {
-        game.cursorSprite = nullptr;
-        cursor.unloadSprite();
-        MainLoopTest::TearDown();
-    }
-    // Fetches a mouse move so that it becomes the event manager's mouse point.
-    HEvent moveTo(int32_t x, int32_t y)
-    {
-        game.getEventManager()->appendEvent(InputEvents::s_mouseMove(0, HScreenPoint{x, y}));
-        HEvent fetched;
-        EXPECT_TRUE(game.getEventManager()->getEvent(&fetched, false));
-        return fetched;
-    }
-
-    MVSprite cursor;
-    ImageDisplayDevice* display = nullptr;
-};
-
-TEST_F(SpriteCursorTest, AMoveInvalidatesWhereTheCursorWasAndWhereItGoes)
-{
-    game.getDirtyList()->clearDirtyList();
-    game.m_processEvent(moveTo(20, 30));
-    ASSERT_EQ(game.getDirtyList()->getRectangleCount(), 1);
-    EXPECT_EQ(TestGame::s_rect(*game.getDirtyList()->getRectangle(0)), "0,0,36,46");
-}
-
-TEST_F(SpriteCursorTest, CursorIsDrawnInsideTheDirtyAreaOnly)
-{
-    game.getDirtyList()->clearDirtyList();
-    game.m_processEvent(moveTo(20, 30));
-    game.getDirtyList()->clearDirtyList();
-    game.invalidateArea(HScreenRect(0, 0, 28, 640));
-    game.drawCursor();
-    EXPECT_FALSE(display->cursorShown());
-    uint8_t r, g, b;
-    display->rgbAt(20, 30, &r, &g, &b);
-    EXPECT_EQ(r, 255);
-    display->rgbAt(27, 45, &r, &g, &b);
-    EXPECT_EQ(r, 255);
-    display->rgbAt(28, 30, &r, &g, &b);
-    EXPECT_EQ(r, 0) << "outside the dirty area";
-    EXPECT_TRUE(display->guardIntact());
-
-    // Off the screen the system cursor comes back.
-    moveTo(700, 10);
-    game.m_drawCursor(HScreenRect(0, 0, 640, 480));
-    EXPECT_TRUE(display->cursorShown());
-}
-
-TEST_F(SpriteCursorTest, AHiddenCursorIsNotDrawn)
-{
-    moveTo(50, 60);
-    game.getDirtyList()->clearDirtyList();
-    game.showCursor(false);
-    ASSERT_EQ(game.getDirtyList()->getRectangleCount(), 1);
-    EXPECT_EQ(TestGame::s_rect(*game.getDirtyList()->getRectangle(0)), "50,60,66,76");
-    game.drawCursor();
-    uint8_t r, g, b;
-    display->rgbAt(55, 65, &r, &g, &b);
-    EXPECT_EQ(r, 0);
-}
-
-TEST_F(SpriteCursorTest, WithTheVariableOffTheSystemCursorIsUsed)
-{
-    game.getCvarManager()->setVariableString("mv_spriteCursor", "0");
-    game.getDirtyList()->clearDirtyList();
-    game.m_processEvent(moveTo(20, 30));
-    EXPECT_EQ(game.getDirtyList()->getRectangleCount(), 0);
-    game.invalidateWholeScreen();
-    game.drawCursor();
-    EXPECT_TRUE(display->cursorShown());
-    uint8_t r, g, b;
-    display->rgbAt(20, 30, &r, &g, &b);
-    EXPECT_EQ(r, 0);
 }
 
 } // namespace

@@ -106,6 +106,22 @@ inline std::vector<std::pair<int, int>> pairsInRotation(const QVBoard& board)
     return out;
 }
 
+// Takes pairs off the mirror as the debug match key does, until no pair is
+// left; how many it took. The board may then be clear or stuck.
+inline int takeDebugMatches(ArchiveBoard& m)
+{
+    int matches = 0;
+    while (m.board.tilesLeft > 0) {
+        QVTile* a = nullptr;
+        QVTile* b = nullptr;
+        if (!m.board.matchExists(&a, &b, 0))
+            break;
+        m.board.removeTiles(a, b, MvTime{1, 0});
+        ++matches;
+    }
+    return matches;
+}
+
 // The tiles a test clicks: a free pair (a, b), a free tile of another group
 // (other), a blocked tile (blocked), and a point of the board area with no
 // tile; each tile is hit by a click on its face's middle.

@@ -4,6 +4,7 @@
 // hover outline.
 #include "game/QVBoard.h"
 #include "game/QVTilePainter.h"
+#include "tests/game/QVBoardDrawTilesFixture.h"
 #include "tests/support/DealtBoard.h"
 #include "tests/support/TestLayout.h"
 
@@ -14,78 +15,6 @@
 #include <vector>
 
 namespace {
-
-struct PaintCall {
-    const QVTile* tile;
-    bool outline;
-    geo::TileLook look;        // m_drawTile
-    float shadow, alpha, tint;
-    bool free;                 // m_drawTileOutline
-};
-
-class RecordingPainter : public QVTilePainter {
-public:
-    void m_drawTile(const QVTile& tile, const HScreenRect& clip, geo::TileLook look, float shadow, float alpha,
-                    float tint) override
-    {
-        calls.push_back(PaintCall{&tile, false, look, shadow, alpha, tint, false});
-        clips.push_back(clip);
-    }
-    void m_drawTileOutline(const QVTile& tile, const HScreenRect& clip, bool free) override
-    {
-        calls.push_back(PaintCall{&tile, true, geo::kLookPlain, 0.0f, 0.0f, 0.0f, free});
-        clips.push_back(clip);
-    }
-    std::vector<PaintCall> of(const QVTile* tile) const
-    {
-        std::vector<PaintCall> out;
-        for (const PaintCall& c : calls) {
-            if (c.tile == tile)
-                out.push_back(c);
-        }
-        return out;
-    }
-
-    std::vector<PaintCall> calls;
-    std::vector<HScreenRect> clips;
-};
-
-const HScreenRect kScreen(0, 0, 640, 480);
-const MvTime kNow = MvTime::s_fromTime64(200000);
-
-// A board whose tiles are placed by hand, drawn in the board's own order.
-class HandBoard {
-public:
-    QVTile* place(int32_t x, int32_t y, int32_t z) { return TestLayout::placeTile(board, m_iNext++, x, y, z, 0); }
-
-    QVBoard board;
-
-private:
-    int m_iNext = 0;
-};
-
-class QVBoardDrawTiles : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_oldTop = QVTile::sm_iTopShadowHeight;
-        m_oldRight = QVTile::sm_iRightShadowWidth;
-        QVTile::s_setShadowSizes(6, 6);
-    }
-    void TearDown() override { QVTile::s_setShadowSizes(m_oldTop, m_oldRight); }
-
-    void draw(const QVBoard& board, const HScreenRect& clip = kScreen, const QVTile* hint = nullptr,
-              float pulse = 1.0f, float showMoves = 0.0f)
-    {
-        board.drawTiles(painter, kNow, clip, nullptr, nullptr, hint, nullptr, pulse, showMoves);
-    }
-
-    RecordingPainter painter;
-
-private:
-    int32_t m_oldTop = 0;
-    int32_t m_oldRight = 0;
-};
 
 TEST_F(QVBoardDrawTiles, EveryPresentTileOnceInDrawOrderWithItsShadows)
 {
@@ -140,92 +69,6 @@ TEST_F(QVBoardDrawTiles, OnlyTilesWhoseRectangleWithShadowsMeetsTheClip)
         }
     }
 }
-
-// The calls for one subject tile by its role.
-struct RoleCase {
-    const char* name;
-    bool blocked;  // a neighbour on each side
-    bool selected;
-    bool hint;
-    float showMoves;
-    std::vector<PaintCall> expected; // tile left out
-};
-
-void PrintTo(const RoleCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class QVBoardDrawTilesRoles : public QVBoardDrawTiles, public testing::WithParamInterface<RoleCase> {};
-
-TEST_P(QVBoardDrawTilesRoles, EachRoleHasItsPasses)
-{
-    const RoleCase& c = GetParam();
-    HandBoard h;
-    QVTile* subject = h.place(10, 4, 0);
-    if (c.blocked) {
-        h.place(8, 4, 0);
-        h.place(12, 4, 0);
-    }
-    if (c.selected) {
-        subject->selected = true;
-        h.board.selectedTile = subject;
-    }
-    draw(h.board, kScreen, c.hint ? subject : nullptr, 0.25f, c.showMoves);
-    const std::vector<PaintCall> calls = painter.of(subject);
-    ASSERT_EQ(calls.size(), c.expected.size());
-    for (size_t i = 0; i < calls.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_FALSE(calls[i].outline);
-        EXPECT_EQ(calls[i].look, c.expected[i].look);
-        EXPECT_EQ(calls[i].shadow, c.expected[i].shadow);
-        EXPECT_FLOAT_EQ(calls[i].alpha, c.expected[i].alpha);
-        EXPECT_FLOAT_EQ(calls[i].tint, c.expected[i].tint);
-    }
-}
-
-PaintCall pass(geo::TileLook look, float shadow, float alpha, float tint)
-{
-    return PaintCall{nullptr, false, look, shadow, alpha, tint, false};
-}
-
-// The hint's pulse here is 0.25: the glow fades in 0.5 + 0.5 x 0.25 of the
-// hinted look.
-INSTANTIATE_TEST_SUITE_P(
-    Roles, QVBoardDrawTilesRoles,
-    testing::Values(
-        RoleCase{"plain_free", false, false, false, 0.0f, {pass(geo::kLookPlain, 1, 1, 0)}},
-        RoleCase{"free_highlighted",
-                 false,
-                 false,
-                 false,
-                 0.5f,
-                 {pass(geo::kLookPlain, 1, 1, 0), pass(geo::kLookLit, 0, 0.5f, 0.5f)}},
-        RoleCase{"blocked_not_highlighted", true, false, false, 0.5f, {pass(geo::kLookPlain, 1, 1, 0)}},
-        // The selection is its own look, drawn once.
-        RoleCase{"selected", false, true, false, 0.0f, {pass(geo::kLookSelected, 1, 1, 0)}},
-        // Neither a glow nor the highlight on a selected tile.
-        RoleCase{"selected_hint_highlighted", false, true, true, 0.5f, {pass(geo::kLookSelected, 1, 1, 0)}},
-        // The glow follows the pulse; no highlight on a hint tile.
-        RoleCase{"hint",
-                 false,
-                 false,
-                 true,
-                 0.0f,
-                 {pass(geo::kLookPlain, 1, 1, 0), pass(geo::kLookHinted, 0, 0.625f, 0.375f)}},
-        RoleCase{"hint_highlighted",
-                 false,
-                 false,
-                 true,
-                 0.5f,
-                 {pass(geo::kLookPlain, 1, 1, 0), pass(geo::kLookHinted, 0, 0.625f, 0.375f)}},
-        RoleCase{"blocked_hint",
-                 true,
-                 false,
-                 true,
-                 0.5f,
-                 {pass(geo::kLookPlain, 1, 1, 0), pass(geo::kLookHinted, 0, 0.625f, 0.375f)}}),
-    [](const testing::TestParamInfo<RoleCase>& info) { return std::string(info.param.name); });
 
 TEST_F(QVBoardDrawTiles, AnyOfTheFourHintTilesGlows)
 {

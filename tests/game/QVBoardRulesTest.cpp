@@ -1,8 +1,11 @@
-// The rules: free and visible tiles, available moves, pairs in rotation,
-// removal and undo, the shuffle and hit-testing.
+// The rules: free tiles beside removed ones, available moves, pairs in
+// rotation, removal and undo, the shuffle, and removed tiles under a point.
+// Free and visible tiles and hit-testing among tiles laid by hand are in
+// TileIsFreeTest, TileIsVisibleTest and FindTileAtPointTest.
 #include "game/QVBoard.h"
 
 #include "engine/core/HMersenneTwisterRNG.h"
+#include "tests/game/HandBoard.h"
 #include "tests/support/DealtBoard.h"
 #include "tests/support/DiagnosticRecorder.h"
 #include "tests/support/FixedRNG.h"
@@ -18,75 +21,7 @@
 
 namespace {
 
-struct Place {
-    int32_t x, y, z;
-    int32_t group;
-};
-
-// A board whose tiles are placed by hand, in slot order; the slots left over
-// are not present.
-class HandBoard {
-public:
-    HandBoard() { rng.seedRNG(4242); board.setRandomNumberGenerator(&rng); }
-
-    // A tile of the group (its face the same number) in the next slot.
-    QVTile* place(int32_t x, int32_t y, int32_t z, int32_t group = 0)
-    {
-        return TestLayout::placeTile(board, m_iNext++, x, y, z, group);
-    }
-    void placeAll(const std::vector<Place>& places)
-    {
-        for (const Place& p : places)
-            place(p.x, p.y, p.z, p.group);
-    }
-    int slotOf(const QVTile* t) const { return t ? static_cast<int>(t - board.tiles) : -1; }
-
-    HMersenneTwisterRNG rng;
-    QVBoard board;
-
-private:
-    int m_iNext = 0;
-};
-
-// --- Free and visible tiles -----------------------------------------------------
-
-struct NeighbourCase {
-    const char* name;
-    std::vector<Place> neighbours; // around the subject at (4, 4, 0)
-    bool expected;
-};
-
-std::string caseName(const testing::TestParamInfo<NeighbourCase>& info)
-{
-    return info.param.name;
-}
-
-class TileIsFree : public testing::TestWithParam<NeighbourCase> {};
-
-TEST_P(TileIsFree, NeedsNothingOnItAndAnOpenSide)
-{
-    HandBoard h;
-    QVTile* subject = h.place(4, 4, 0);
-    h.placeAll(GetParam().neighbours);
-    EXPECT_EQ(h.board.tileIsFree(subject), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Neighbours, TileIsFree,
-    testing::Values(NeighbourCase{"Alone", {}, true},
-                    NeighbourCase{"QuarterCoveredFromAboveRight", {{5, 3, 1, 0}}, false},
-                    NeighbourCase{"QuarterCoveredFromBelowLeft", {{3, 5, 1, 0}}, false},
-                    NeighbourCase{"FullyCovered", {{4, 4, 1, 0}}, false},
-                    NeighbourCase{"LayerAboveOutOfReach", {{6, 4, 1, 0}, {4, 6, 1, 0}}, true},
-                    NeighbourCase{"TwoLayersUpIsNotLookedAt", {{4, 4, 2, 0}}, true},
-                    NeighbourCase{"BothSidesClosedByOffsetNeighbours", {{2, 5, 0, 0}, {6, 4, 0, 0}}, false},
-                    NeighbourCase{"LeftClosedRightOpen", {{2, 5, 0, 0}}, true},
-                    NeighbourCase{"RightClosedLeftOpen", {{6, 3, 0, 0}}, true},
-                    NeighbourCase{"RightNeighbourTooFarDown", {{2, 4, 0, 0}, {6, 6, 0, 0}}, true},
-                    NeighbourCase{"SidesOfAnotherLayerDoNotClose", {{2, 4, 1, 0}, {6, 4, 1, 0}}, true}),
-    caseName);
-
-TEST(TileIsFreeRemoved, AbsentNeighboursNeitherCoverNorClose)
+TEST(QVBoardRules, TileIsFreeAbsentNeighboursNeitherCoverNorClose)
 {
     HandBoard h;
     QVTile* subject = h.place(4, 4, 0);
@@ -96,31 +31,9 @@ TEST(TileIsFreeRemoved, AbsentNeighboursNeitherCoverNorClose)
     EXPECT_TRUE(h.board.tileIsFree(subject));
 }
 
-class TileIsVisible : public testing::TestWithParam<NeighbourCase> {};
-
-TEST_P(TileIsVisible, NeedsAQuarterOpenFromAbove)
-{
-    HandBoard h;
-    QVTile* subject = h.place(4, 4, 0);
-    h.placeAll(GetParam().neighbours);
-    EXPECT_EQ(h.board.tileIsVisible(subject), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Covers, TileIsVisible,
-    testing::Values(NeighbourCase{"Alone", {}, true},
-                    NeighbourCase{"Straight", {{4, 4, 1, 0}}, false},
-                    NeighbourCase{"TopHalfOnly", {{4, 3, 1, 0}}, true},
-                    NeighbourCase{"TopAndBottomHalves", {{4, 3, 1, 0}, {4, 5, 1, 0}}, false},
-                    NeighbourCase{"LeftAndRightHalves", {{3, 4, 1, 0}, {5, 4, 1, 0}}, false},
-                    NeighbourCase{"FourCorners", {{3, 3, 1, 0}, {5, 3, 1, 0}, {3, 5, 1, 0}, {5, 5, 1, 0}}, false},
-                    NeighbourCase{"ThreeCorners", {{3, 3, 1, 0}, {5, 3, 1, 0}, {3, 5, 1, 0}}, true},
-                    NeighbourCase{"SameLayerDoesNotHide", {{4, 4, 0, 0}, {2, 4, 0, 0}}, true}),
-    caseName);
-
 // --- Counting -------------------------------------------------------------------
 
-TEST(CountFreeTiles, EachGroupAddsHalfItsFreeTilesRoundedDown)
+TEST(QVBoardRules, CountFreeTilesEachGroupAddsHalfItsFreeTilesRoundedDown)
 {
     // Four tiles of group 0 in a spaced row; the first `covered` of them each
     // carry a tile of a group of its own on top.
@@ -136,7 +49,7 @@ TEST(CountFreeTiles, EachGroupAddsHalfItsFreeTilesRoundedDown)
     }
 }
 
-TEST(CountFreeTiles, AddsUpOverGroupsAndSkipsRemovedTiles)
+TEST(QVBoardRules, CountFreeTilesAddsUpOverGroupsAndSkipsRemovedTiles)
 {
     HandBoard h;
     h.placeAll({{0, 0, 0, 1}, {10, 0, 0, 1}, {20, 0, 0, 2}, {30, 0, 0, 2}, {40, 0, 0, 2}, {50, 0, 0, 3}});
@@ -146,7 +59,7 @@ TEST(CountFreeTiles, AddsUpOverGroupsAndSkipsRemovedTiles)
     EXPECT_EQ(h.board.countOpenTiles(), 5);
 }
 
-TEST(FindAllMatchingTiles, TheOtherPresentTilesOfTheGroupInSlotOrder)
+TEST(QVBoardRules, FindAllMatchingTilesTheOtherPresentTilesOfTheGroupInSlotOrder)
 {
     HandBoard h;
     QVTile* a = h.place(0, 0, 0, 3);
@@ -161,7 +74,7 @@ TEST(FindAllMatchingTiles, TheOtherPresentTilesOfTheGroupInSlotOrder)
     EXPECT_EQ(out[2], nullptr);
 }
 
-TEST(FindMatchingFreeTile, ScansOnFromTheStartAndWraps)
+TEST(QVBoardRules, FindMatchingFreeTileScansOnFromTheStartAndWraps)
 {
     HandBoard h;
     QVTile* a = h.place(0, 0, 0, 5);   // slot 0
@@ -189,7 +102,7 @@ TEST(FindMatchingFreeTile, ScansOnFromTheStartAndWraps)
 
 // --- Pairs in rotation ------------------------------------------------------------
 
-TEST(MatchExists, SuccessiveHintsRotateThroughThePairs)
+TEST(QVBoardRules, MatchExistsSuccessiveHintsRotateThroughThePairs)
 {
     // Three groups of two free tiles: pairs (0,3), (1,4), (2,5) in that order.
     HandBoard h;
@@ -206,7 +119,7 @@ TEST(MatchExists, SuccessiveHintsRotateThroughThePairs)
     EXPECT_TRUE(h.board.matchExists(nullptr, nullptr, 1)) << "nowhere to put the pair is fine";
 }
 
-TEST(MatchExists, AGroupOfFourFreeTilesOffersOnlyItsFirstTwoPairs)
+TEST(QVBoardRules, MatchExistsAGroupOfFourFreeTilesOffersOnlyItsFirstTwoPairs)
 {
     // N = 2 but three chained pairs (0,1), (1,2), (2,3): the third never comes.
     HandBoard h;
@@ -222,7 +135,7 @@ TEST(MatchExists, AGroupOfFourFreeTilesOffersOnlyItsFirstTwoPairs)
     }
 }
 
-TEST(MatchExists, WithoutAFreePairLeavesTheOutputsAlone)
+TEST(QVBoardRules, MatchExistsWithoutAFreePairLeavesTheOutputsAlone)
 {
     HandBoard h;
     h.place(0, 0, 0, 1);
@@ -251,7 +164,7 @@ std::map<int32_t, std::vector<QVTile*>> byGroup(QVBoard& b)
     return groups;
 }
 
-TEST(RemoveTiles, SeventyTwoPairsEmptyTheBoardAndFillTheUndoStack)
+TEST(QVBoardRules, RemoveTilesSeventyTwoPairsEmptyTheBoardAndFillTheUndoStack)
 {
     DealtBoard t;
     ASSERT_TRUE(t.deal(31));
@@ -315,7 +228,7 @@ TEST(RemoveTiles, SeventyTwoPairsEmptyTheBoardAndFillTheUndoStack)
     EXPECT_EQ(b.availableMatches, b.countFreeTiles());
 }
 
-TEST(RemoveTiles, ClearsTheSelection)
+TEST(QVBoardRules, RemoveTilesClearsTheSelection)
 {
     HandBoard h;
     QVTile* a = h.place(0, 0, 0, 1);
@@ -337,7 +250,7 @@ TEST(RemoveTiles, ClearsTheSelection)
     EXPECT_EQ(h.board.undoTop, 0);
 }
 
-TEST(UndoLastMatch, AnEmptyStackYieldsTwoNullsAndChangesNothing)
+TEST(QVBoardRules, UndoLastMatchAnEmptyStackYieldsTwoNullsAndChangesNothing)
 {
     DealtBoard t;
     ASSERT_TRUE(t.deal(8));
@@ -388,7 +301,7 @@ void expectOnlyGroupsAndFacesMoved(const BoardSnapshot& before, const BoardSnaps
     EXPECT_EQ(before.removedAt, after.removedAt);
 }
 
-TEST(ShuffleTiles, TwoTilesLeftOneOnTheOtherStopsWithoutAPair)
+TEST(QVBoardRules, ShuffleTilesTwoTilesLeftOneOnTheOtherStopsWithoutAPair)
 {
     HandBoard h;
     h.place(4, 4, 0, 9);
@@ -404,7 +317,7 @@ TEST(ShuffleTiles, TwoTilesLeftOneOnTheOtherStopsWithoutAPair)
     EXPECT_EQ(h.board.undoStack[0].first, nullptr);
 }
 
-TEST(ShuffleTiles, TwoTilesLeftSideBySideFormAPair)
+TEST(QVBoardRules, ShuffleTilesTwoTilesLeftSideBySideFormAPair)
 {
     HandBoard h;
     h.place(4, 4, 0, 9);
@@ -422,7 +335,7 @@ void placeRow(HandBoard* h)
         h->place(2 * i, 0, 0, i % 5);
 }
 
-TEST(ShuffleTiles, RepeatsUntilTheOpenTilesMakeAPair)
+TEST(QVBoardRules, ShuffleTilesRepeatsUntilTheOpenTilesMakeAPair)
 {
     for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
         HandBoard h;
@@ -438,7 +351,7 @@ TEST(ShuffleTiles, RepeatsUntilTheOpenTilesMakeAPair)
     }
 }
 
-TEST(ShuffleTiles, AFullBoardEndsWithAPairAndKeepsItsTiles)
+TEST(QVBoardRules, ShuffleTilesAFullBoardEndsWithAPairAndKeepsItsTiles)
 {
     DealtBoard t;
     ASSERT_TRUE(t.deal(17));
@@ -450,7 +363,7 @@ TEST(ShuffleTiles, AFullBoardEndsWithAPairAndKeepsItsTiles)
     EXPECT_EQ(t.board.availableMatches, t.board.countFreeTiles());
 }
 
-TEST(ShuffleTiles, EndsWhateverTheGenerator)
+TEST(QVBoardRules, ShuffleTilesEndsWhateverTheGenerator)
 {
     // A generator stuck on one value, and boards the rules never produce
     // (one tile, no tiles): the shuffle still returns.
@@ -473,45 +386,7 @@ TEST(ShuffleTiles, EndsWhateverTheGenerator)
     EXPECT_EQ(none.board.availableMatches, 0);
 }
 
-// --- Hit-testing ------------------------------------------------------------------
-
-struct HitCase {
-    const char* name;
-    std::vector<Place> tiles; // in slot order
-    HScreenPoint point;
-    int expectedSlot; // -1: none
-};
-
-class FindTileAtPoint : public testing::TestWithParam<HitCase> {};
-
-TEST_P(FindTileAtPoint, HigherLayerFirstThenTheFaceUnderThePoint)
-{
-    HandBoard h;
-    h.placeAll(GetParam().tiles);
-    EXPECT_EQ(h.slotOf(h.board.m_findTileAtPoint(GetParam().point, true)), GetParam().expectedSlot);
-}
-
-// Tile (0,0,0): 131..170 x 30..85, face 137..169 x 30..77.
-// Tile (2,0,0): 164..203, face 170..202. Tile (0,0,1): 137..176 x 23..78.
-// Tile (2,0,1): 170..209 x 23..78, face 176..208.
-INSTANTIATE_TEST_SUITE_P(
-    Points, FindTileAtPoint,
-    testing::Values(
-        HitCase{"LeftEdgeOverTheLeftNeighboursFace", {{0, 0, 0, 0}, {2, 0, 0, 0}}, {166, 40}, 0},
-        HitCase{"LeftEdgeOverTheLeftNeighboursFaceOtherSlots", {{2, 0, 0, 0}, {0, 0, 0, 0}}, {166, 40}, 1},
-        HitCase{"OnTheRightTilesFace", {{0, 0, 0, 0}, {2, 0, 0, 0}}, {180, 40}, 1},
-        HitCase{"BottomEdgeCountsAsTheTile", {{0, 0, 0, 0}}, {150, 85}, 0},
-        HitCase{"BelowTheTile", {{0, 0, 0, 0}}, {150, 86}, -1},
-        HitCase{"LeftOfTheTile", {{0, 0, 0, 0}}, {130, 40}, -1},
-        HitCase{"RaisedTileOverALowerFace", {{0, 0, 0, 0}, {0, 0, 1, 0}}, {150, 50}, 1},
-        HitCase{"RaisedTileOverALowerFaceOtherSlots", {{0, 0, 1, 0}, {0, 0, 0, 0}}, {150, 50}, 0},
-        // On a raised tile's edge, not its face: a later lower tile whose face
-        // is there wins; an earlier one loses to the higher layer.
-        HitCase{"RaisedEdgeLosesToALaterLowerFace", {{2, 0, 1, 0}, {2, 0, 0, 0}}, {172, 60}, 1},
-        HitCase{"RaisedEdgeBeatsAnEarlierLowerFace", {{2, 0, 0, 0}, {2, 0, 1, 0}}, {172, 60}, 1}),
-    [](const testing::TestParamInfo<HitCase>& info) { return std::string(info.param.name); });
-
-TEST(FindTileAtPointRemoved, RemovedTilesOnlyWhenAskedFor)
+TEST(QVBoardRules, FindTileAtPointRemovedTilesOnlyWhenAskedFor)
 {
     HandBoard h;
     h.place(0, 0, 0)->present = false;

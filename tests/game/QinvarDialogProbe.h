@@ -124,6 +124,12 @@ public:
     QinvarDialogProbe& probe() { return game(); }
 };
 
+// The session's registry file, byte for byte.
+inline std::string registryOf(ProbeSession& s)
+{
+    return readFileBytes(s.session().registryPath());
+}
+
 // The innermost open dialog, as the test knows its kind; null when none is open.
 template <class T>
 T* openDialog()

@@ -1,13 +1,14 @@
 // The game's drawing on a recording memory screen with plain painted art:
 // where every copy and blend lands and what it takes from its image, the
-// blend strengths in pixels, the shadows cut by neighbours, the digits of
-// the information strip, the no-match message's hold and fade, the picture
+// blend strengths in pixels, the shadow strength, the digits of the
+// information strip, the no-match message's hold and fade, the picture
 // of each state, the start-screen pickers and the reloading of the chosen
 // tile set and table top.
 #include "engine/media/HImage.h"
 #include "game/Qinvar.h"
 #include "game/ScreenGeometry.h"
 #include "tests/game/GameScreen.h"
+#include "tests/game/QinvarDrawingFixture.h"
 #include "tests/support/DialogTestGame.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/MemoryFileSystem.h"
@@ -23,175 +24,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint16_t rgb565(uint32_t r, uint32_t g, uint32_t b)
-{
-    return static_cast<uint16_t>((r << 11) | (g << 5) | b);
-}
-
-// The painted tile face and the ground it is drawn on, in 5-6-5 channels.
-constexpr uint16_t kFacePixel = rgb565(10, 30, 20);
-constexpr uint16_t kGround = rgb565(20, 40, 10);
-constexpr uint16_t kWhite = rgb565(31, 63, 31);
-
-bool sameRect(const HScreenRect& a, const HScreenRect& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-std::string show(const HScreenRect& r)
-{
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
-           std::to_string(r.bottom) + ")";
-}
-
-#define EXPECT_RECT(actual, expected) EXPECT_PRED2(sameRect, actual, expected) << show(actual)
-
-// One copy or blend, by the sprite slot it came from.
-struct Draw {
-    int slot; // -1: not a sprite of the table
-    HScreenRect dst;
-    HScreenRect src;
-    bool blend;
-};
-
-// The game on a 640 x 480 recording screen; art is painted per slot.
-class PaintedGame : public OpenQinvar {
-public:
-    PaintedGame() : m_screen(), m_iNextSlot(0)
-    {
-        H2DDisplayDevice::sm_configurePixelFormat(5, 6, 5, 11, 5, 0);
-        m_screen.initScreen(640, 480, "drawing test", false, false);
-        m_pDisplayDevice = &m_screen;
-    }
-    ~PaintedGame() override
-    {
-        m_unloadGraphics();
-        m_uiManager.shutdownUIManager();
-        m_pDisplayDevice = nullptr;
-        m_pReadFileSystem = nullptr;
-        m_screen.shutdownScreen();
-    }
-
-    // Slot gets a width x height image of one colour (8-bit channels) and
-    // alpha; its top-left pixel is clear, so the image keeps a mask as the
-    // game's art does.
-    void paint(QVSprite_t slot, int32_t width, int32_t height, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
-    {
-        HImage image(width, height, HImage::FORMAT_32BIT);
-        for (int32_t y = 0; y < height; ++y) {
-            for (int32_t x = 0; x < width; ++x)
-                image.setPixel32(x, y, HImage::s_packRGBA(r, g, b, (x == 0 && y == 0) ? 0 : a));
-        }
-        while (m_aSprites[slot].isSpriteValid())
-            m_aSprites[slot].unloadSprite();
-        m_aSprites[slot].createSpriteFromImage(&m_screen, &image);
-    }
-
-    // Every slot the drawing uses, in the archive's sizes; distinct colours.
-    void paintAll()
-    {
-        paint(QVS_PAUSE_SCREEN, 515, 480, 8, 8, 8);
-        paint(QVS_LEFT_PANEL, 125, 480, 16, 16, 16);
-        paint(QVS_START_SCREEN, 520, 480, 24, 24, 24);
-        paint(QVS_TABLE_TOP, 520, 480, 160, 160, 80);
-        paint(QVS_SHADOW_TOP, 33, 6, 0, 0, 0);
-        paint(QVS_SHADOW_RIGHT, 6, 53, 0, 0, 0);
-        paint(QVS_NO_MATCH, 300, 60, 255, 255, 255);
-        paint(QVS_BOARD_COMPLETE, 515, 480, 40, 40, 40);
-        paint(QVS_GAME_OVER, 515, 480, 48, 48, 48);
-        for (int i = 0; i < kLayoutCount; ++i) {
-            paint(static_cast<QVSprite_t>(QVS_LAYOUT_PREVIEW + i), 260 + 2 * i, 200, 56, 56, 56);
-            paint(static_cast<QVSprite_t>(QVS_LAYOUT_TITLE + i), 150 + i, 20, 64, 64, 64);
-        }
-        for (int i = 0; i < kTileSetCount; ++i)
-            paint(static_cast<QVSprite_t>(QVS_TILE_SET_PREVIEW + i), 200 + i, 80, 72, 72, 72);
-        for (int i = 0; i < kBackgroundCount; ++i)
-            paint(static_cast<QVSprite_t>(QVS_TABLE_TOP_PREVIEW + i), 228 + i, 110, 80, 80, 80);
-        for (int d = 0; d < 12; ++d)
-            paint(static_cast<QVSprite_t>(QVS_DIGIT_0 + d), 12, 20, 255, 255, 255);
-        paint(QVS_OUTLINE_GREEN, 33, 48, 0, 255, 0);
-        paint(QVS_OUTLINE_RED, 33, 48, 255, 0, 0);
-        paint(QVS_TILE_SET, geo::kTileSheetW, geo::kTileSheetH, 80, 120, 160);
-        QVTile::s_setShadowSizes(6, 6);
-        // Where the buttons' set-up puts the 300 x 60 message: (232, 160).
-        const geo::Point noMatch = geo::noMatchAt(300, 60);
-        m_noMatchArea = HScreenRect(noMatch.x, noMatch.y, noMatch.x + 300, noMatch.y + 60);
-    }
-
-    // A present tile at (x, y, z) in the next slot, in draw order.
-    QVTile* place(int32_t x, int32_t y, int32_t z, int32_t face = 14)
-    {
-        QVTile* t = TestLayout::placeTile(m_board, m_iNextSlot++, x, y, z, face);
-        return t;
-    }
-
-    int slotOf(const H2DSurface* surface) const
-    {
-        for (int slot = 0; slot < QVS_COUNT; ++slot) {
-            if (surface && m_aSprites[slot].getSpriteSurface() == surface)
-                return slot;
-        }
-        return -1;
-    }
-    std::vector<Draw> draws() const
-    {
-        std::vector<Draw> out;
-        for (const RecordingDisplayDevice::DrawCall& c : m_screen.drawCalls())
-            out.push_back(Draw{slotOf(c.surface), c.dst, c.src, c.blend});
-        return out;
-    }
-    std::vector<Draw> drawsOf(int slot) const
-    {
-        std::vector<Draw> out;
-        for (const Draw& d : draws()) {
-            if (d.slot == slot)
-                out.push_back(d);
-        }
-        return out;
-    }
-    // The glyphs drawn, left to right, as text ('?' for no glyph slot).
-    std::string digitsIn(const HScreenRect& area) const
-    {
-        std::vector<Draw> glyphs;
-        for (const Draw& d : draws()) {
-            if (d.slot >= QVS_DIGIT_0 && d.slot <= QVS_COMMA && area.containsRect(d.dst))
-                glyphs.push_back(d);
-        }
-        std::sort(glyphs.begin(), glyphs.end(),
-                  [](const Draw& a, const Draw& b) { return a.dst.left < b.dst.left; });
-        std::string text;
-        for (const Draw& d : glyphs)
-            text += d.slot == QVS_COLON ? ':' : d.slot == QVS_COMMA ? ',' : static_cast<char>('0' + d.slot - QVS_DIGIT_0);
-        return text;
-    }
-    void clearDraws() { m_screen.clearDrawCalls(); }
-
-    RecordingDisplayDevice m_screen;
-
-private:
-    int m_iNextSlot;
-};
-
-const HScreenRect kScreen(0, 0, 640, 480);
-
-class QinvarDrawing : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_oldTop = QVTile::sm_iTopShadowHeight;
-        m_oldRight = QVTile::sm_iRightShadowWidth;
-        game.paintAll();
-        game.setGameClock(MvTime::s_fromTime64(100000));
-    }
-    void TearDown() override { QVTile::s_setShadowSizes(m_oldTop, m_oldRight); }
-
-    PaintedGame game;
-
-private:
-    int32_t m_oldTop = 0;
-    int32_t m_oldRight = 0;
-};
 
 // --- One tile ------------------------------------------------------------------
 
@@ -290,88 +122,6 @@ TEST_F(QinvarDrawing, TileBlendStrengthsInPixels)
         EXPECT_TRUE(g.draws().size() == 1u) << "no shadow without a shadow level";
     }
 }
-
-// --- Shadows ---------------------------------------------------------------------
-
-struct ShadowCase {
-    const char* name;
-    std::vector<TilePosition> neighbours; // around the subject at (4, 4, 0)
-    bool top;
-    HScreenRect topDst, topSrc;
-    bool right;
-    HScreenRect rightDst, rightSrc;
-};
-
-// The subject's face is (203, 126, 236, 174); a full top strip is
-// (203, 120, 236, 126), a full right strip (236, 121, 242, 174).
-const HScreenRect kTopStrip(203, 120, 236, 126);
-const HScreenRect kTopSource(0, 0, 33, 6);
-const HScreenRect kRightStrip(236, 121, 242, 174);
-const HScreenRect kRightSource(0, 0, 6, 53);
-
-void PrintTo(const ShadowCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class QinvarShadows : public QinvarDrawing, public testing::WithParamInterface<ShadowCase> {};
-
-TEST_P(QinvarShadows, StripsAreCutByTheFacesAroundThem)
-{
-    const ShadowCase& c = GetParam();
-    QVTile* subject = game.place(4, 4, 0);
-    for (const TilePosition& p : c.neighbours) {
-        QVTile* n = game.place(p.x, p.y, p.z);
-        // A layer of 9 marks a tile that was taken off the board.
-        if (p.z == 9) {
-            n->z = 0;
-            n->present = false;
-        }
-    }
-    game.m_drawTile(*subject, kScreen, geo::kLookPlain, 1.0f, 1.0f, 0.0f);
-    const std::vector<Draw> top = game.drawsOf(QVS_SHADOW_TOP);
-    const std::vector<Draw> right = game.drawsOf(QVS_SHADOW_RIGHT);
-    ASSERT_EQ(top.size(), c.top ? 1u : 0u);
-    ASSERT_EQ(right.size(), c.right ? 1u : 0u);
-    if (c.top) {
-        EXPECT_RECT(top[0].dst, c.topDst);
-        EXPECT_RECT(top[0].src, c.topSrc);
-        EXPECT_TRUE(top[0].blend);
-    }
-    if (c.right) {
-        EXPECT_RECT(right[0].dst, c.rightDst);
-        EXPECT_RECT(right[0].src, c.rightSrc);
-        EXPECT_TRUE(right[0].blend);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Neighbours, QinvarShadows,
-    testing::Values(
-        ShadowCase{"alone", {}, true, kTopStrip, kTopSource, true, kRightStrip, kRightSource},
-        ShadowCase{"tile_behind_no_top", {{4, 2, 0}}, false, {}, {}, true, kRightStrip, kRightSource},
-        ShadowCase{"row_neighbour_no_right", {{6, 4, 0}}, true, kTopStrip, kTopSource, false, {}, {}},
-        // Its face starts where the strip ends: the top strip keeps its
-        // length, the right strip starts below that face.
-        ShadowCase{"right_half_up", {{6, 3, 0}}, true, kTopStrip, kTopSource, true, {236, 150, 242, 174},
-                   {0, 29, 6, 53}},
-        ShadowCase{"behind_half_left", {{3, 2, 0}}, true, {219, 120, 236, 126}, {16, 0, 33, 6}, true, kRightStrip,
-                   kRightSource},
-        ShadowCase{"behind_half_right", {{5, 2, 0}}, true, {203, 120, 219, 126}, {0, 0, 16, 6}, true,
-                   {236, 126, 242, 174}, {0, 5, 6, 53}},
-        ShadowCase{"behind_right", {{6, 2, 0}}, true, kTopStrip, kTopSource, true, {236, 126, 242, 174},
-                   {0, 5, 6, 53}},
-        ShadowCase{"right_half_down", {{6, 5, 0}}, true, kTopStrip, kTopSource, true, {236, 121, 242, 150},
-                   {0, 0, 6, 29}},
-        // Cut from the left and then from the right, nothing is left.
-        ShadowCase{"behind_both_halves", {{3, 2, 0}, {5, 2, 0}}, false, {}, {}, true, {236, 126, 242, 174},
-                   {0, 5, 6, 53}},
-        // Only present tiles of the same layer count.
-        ShadowCase{"other_layer", {{6, 4, 1}, {4, 2, 1}}, true, kTopStrip, kTopSource, true, kRightStrip,
-                   kRightSource},
-        ShadowCase{"removed_neighbours", {{6, 4, 9}, {4, 2, 9}}, true, kTopStrip, kTopSource, true, kRightStrip,
-                   kRightSource}),
-    [](const testing::TestParamInfo<ShadowCase>& info) { return std::string(info.param.name); });
 
 TEST_F(QinvarDrawing, ShadowStrengthFollowsTheShadowLevel)
 {

@@ -1,7 +1,9 @@
 // The display device over a memory screen: copies, masked copies, blends and
-// their clipping and bounding, surfaces, fonts and text, and presenting.
+// their clipping and bounding, the rows' scaling, surfaces and fonts, and
+// the device's teardown.
 #include "engine/media/H2DDisplayDevice.h"
 
+#include "tests/media/H2DDisplayDeviceFixture.h"
 #include "tests/support/DiagnosticRecorder.h"
 #include "tests/support/RecordingDisplayDevice.h"
 #include "tests/support/TestSurface.h"
@@ -17,80 +19,13 @@ namespace {
 
 using D = H2DDisplayDevice;
 
-constexpr uint16_t kBackground = 0x0842;
-
-std::string text(const HScreenRect& r)
-{
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom) + ")";
-}
-
-std::string text(const std::vector<HScreenRect>& list)
-{
-    std::string s;
-    for (const HScreenRect& r : list)
-        s += text(r);
-    return s.empty() ? "none" : s;
-}
-
-std::vector<HScreenRect> dirtyOf(const H2DDisplayDevice& device)
-{
-    const HDirtyRectangleManager& d = device.getDirtyList();
-    return std::vector<HScreenRect>(d.getRectangleList(), d.getRectangleList() + d.getRectangleCount());
-}
-
-bool sameList(const std::vector<HScreenRect>& a, const std::vector<HScreenRect>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].left != b[i].left || a[i].top != b[i].top || a[i].right != b[i].right || a[i].bottom != b[i].bottom)
-            return false;
-    }
-    return true;
-}
-
 void classicBlend()
 {
     D::sm_configureBlender(BAS_SRC_ALPHA, BPS_ONE, CO_PRODUCT, 255, BAS_INV_SRC_ALPHA, BPS_ONE, CO_PRODUCT, 255,
                            BO_ADD);
 }
 
-class DisplayDevice : public ::testing::Test {
-protected:
-    static constexpr int32_t kWidth = 64;
-    static constexpr int32_t kHeight = 48;
-
-    void SetUp() override
-    {
-        D::sm_configurePixelFormat(5, 6, 5, 11, 5, 0);
-        ASSERT_TRUE(device.initScreen(kWidth, kHeight, "test", false, false));
-        device.fill(kBackground);
-    }
-    void TearDown() override { EXPECT_TRUE(device.guardIntact()) << "a write landed outside the screen"; }
-
-    // Every screen pixel: inside `region` it is what `drawn` makes of the
-    // source pixel at (x - ox, y - oy) and the background, elsewhere the
-    // background.
-    void expectScreen(const TestSurface& source, const HScreenRect& region, int32_t ox, int32_t oy,
-                      const std::function<uint16_t(uint16_t s, int32_t sx, int32_t sy)>& drawn, const char* name)
-    {
-        int32_t wrong = 0;
-        for (int32_t y = 0; y < kHeight; ++y) {
-            for (int32_t x = 0; x < kWidth; ++x) {
-                const bool inside = x >= region.left && x < region.right && y >= region.top && y < region.bottom;
-                const uint16_t expected = inside ? drawn(source.pixel(x - ox, y - oy), x - ox, y - oy) : kBackground;
-                if (device.pixel(x, y) != expected && ++wrong <= 3)
-                    ADD_FAILURE() << name << ": pixel " << x << "," << y << " is " << device.pixel(x, y)
-                                  << ", expected " << expected;
-            }
-        }
-    }
-
-    RecordingDisplayDevice device;
-};
-
-TEST_F(DisplayDevice, InitScreenSetsTheSizeAndThePlainAlphaTextBlend)
+TEST_F(H2DDisplayDeviceTest, InitScreenSetsTheSizeAndThePlainAlphaTextBlend)
 {
     EXPECT_EQ(device.m_iScreenWidth, kWidth);
     EXPECT_EQ(device.m_iScreenHeight, kHeight);
@@ -109,7 +44,7 @@ TEST_F(DisplayDevice, InitScreenSetsTheSizeAndThePlainAlphaTextBlend)
     EXPECT_EQ(f.blendOp, BO_ADD);
 }
 
-TEST_F(DisplayDevice, TextBlendIsStoredByFieldName)
+TEST_F(H2DDisplayDeviceTest, TextBlendIsStoredByFieldName)
 {
     // Nine different values, in argument order.
     device.setTextBlendFunction(BAS_CONST1, BPS_INV_CONST0, CO_INV_PRODUCT, 11, BAS_INV_CONST1, BPS_CONST1,
@@ -188,7 +123,7 @@ uint8_t maskAt(const TestSurface& s, int32_t x, int32_t y)
     return s.get()->getAlphaMask()[y * s.width() + x];
 }
 
-TEST_F(DisplayDevice, ClippedOpaqueCopies)
+TEST_F(H2DDisplayDeviceTest, ClippedOpaqueCopies)
 {
     TestSurface source(20, 10, false, 2);
     source.fillPattern(3);
@@ -204,7 +139,7 @@ TEST_F(DisplayDevice, ClippedOpaqueCopies)
     }
 }
 
-TEST_F(DisplayDevice, ClippedMaskedCopiesTakeOnlyOpaquePixels)
+TEST_F(H2DDisplayDeviceTest, ClippedMaskedCopiesTakeOnlyOpaquePixels)
 {
     TestSurface source(20, 10, true);
     source.fillPattern(4);
@@ -222,7 +157,7 @@ TEST_F(DisplayDevice, ClippedMaskedCopiesTakeOnlyOpaquePixels)
     }
 }
 
-TEST_F(DisplayDevice, ClippedMaskedBlends)
+TEST_F(H2DDisplayDeviceTest, ClippedMaskedBlends)
 {
     TestSurface source(20, 10, true);
     source.fillPattern(5);
@@ -249,7 +184,7 @@ TEST_F(DisplayDevice, ClippedMaskedBlends)
 
 // --- Copies and blends ----------------------------------------------------------------
 
-TEST_F(DisplayDevice, BlitSurfaceCopiesTheWholeSurfaceAtTheCorner)
+TEST_F(H2DDisplayDeviceTest, BlitSurfaceCopiesTheWholeSurfaceAtTheCorner)
 {
     TestSurface source(9, 4, false, 5); // padded rows: the padding never shows
     source.fillPattern(6);
@@ -271,7 +206,7 @@ TEST_F(DisplayDevice, BlitSurfaceCopiesTheWholeSurfaceAtTheCorner)
         "masked blitSurface");
 }
 
-TEST_F(DisplayDevice, UnmaskedSourceAlphaBlendIsACopy)
+TEST_F(H2DDisplayDeviceTest, UnmaskedSourceAlphaBlendIsACopy)
 {
     TestSurface source(12, 6, false);
     source.fillPattern(8);
@@ -288,7 +223,7 @@ TEST_F(DisplayDevice, UnmaskedSourceAlphaBlendIsACopy)
     expectScreen(source, dst, 4, 4, [](uint16_t s, int32_t, int32_t) { return s; }, "destination alpha");
 }
 
-TEST_F(DisplayDevice, UnmaskedBlendWithoutSourceAlphaBlendsEveryPixelAtFullAlpha)
+TEST_F(H2DDisplayDeviceTest, UnmaskedBlendWithoutSourceAlphaBlendsEveryPixelAtFullAlpha)
 {
     TestSurface source(12, 6, false);
     source.fillPattern(9);
@@ -300,7 +235,7 @@ TEST_F(DisplayDevice, UnmaskedBlendWithoutSourceAlphaBlendsEveryPixelAtFullAlpha
                  "constant cross-fade");
 }
 
-TEST_F(DisplayDevice, MaskedBlendLeavesMaskZeroPixelsAlone)
+TEST_F(H2DDisplayDeviceTest, MaskedBlendLeavesMaskZeroPixelsAlone)
 {
     TestSurface source(20, 10, true);
     source.fillPattern(10);
@@ -334,7 +269,7 @@ TEST_F(DisplayDevice, MaskedBlendLeavesMaskZeroPixelsAlone)
 
 // Long rows with runs of opaque, transparent and partial mask bytes, at every
 // alignment: the row loops take whole runs at once where they can.
-TEST_F(DisplayDevice, LongMaskedRowsMatchPixelByPixel)
+TEST_F(H2DDisplayDeviceTest, LongMaskedRowsMatchPixelByPixel)
 {
     std::mt19937 rng(99u);
     TestSurface source(61, 8, true);
@@ -387,7 +322,7 @@ TEST_F(DisplayDevice, LongMaskedRowsMatchPixelByPixel)
 
 // Every row width from 1 to 40, every blend op, masked and not, in 5-6-5
 // and 5-5-5: the device's rows agree with the blender pixel by pixel.
-TEST_F(DisplayDevice, BlendsOfEveryWidthMatchPixelByPixel)
+TEST_F(H2DDisplayDeviceTest, BlendsOfEveryWidthMatchPixelByPixel)
 {
     std::mt19937 rng(4242u);
     for (int32_t format = 0; format < 2; ++format) {
@@ -448,7 +383,7 @@ TEST_F(DisplayDevice, BlendsOfEveryWidthMatchPixelByPixel)
 // the alpha from the mask (one column per value) and the parameter from a
 // constant, every such factor meets every channel value (one row per value)
 // once; the other side is zero, so each scaled channel shows unclamped.
-TEST(H2DDisplayDeviceRows, EveryFactorScalesEveryChannelExactly)
+TEST(H2DDisplayDevice, RowsEveryFactorScalesEveryChannelExactly)
 {
     D::sm_configurePixelFormat(5, 6, 5, 11, 5, 0);
     RecordingDisplayDevice device(0);
@@ -496,7 +431,7 @@ TEST(H2DDisplayDeviceRows, EveryFactorScalesEveryChannelExactly)
     }
 }
 
-TEST_F(DisplayDevice, MaskedCopiesOfEveryWidth)
+TEST_F(H2DDisplayDeviceTest, MaskedCopiesOfEveryWidth)
 {
     std::mt19937 rng(77u);
     for (int32_t width = 1; width <= 40; ++width) {
@@ -517,7 +452,7 @@ TEST_F(DisplayDevice, MaskedCopiesOfEveryWidth)
     }
 }
 
-TEST_F(DisplayDevice, BadArgumentsDrawNothingAndSaySo)
+TEST_F(H2DDisplayDeviceTest, BadArgumentsDrawNothingAndSaySo)
 {
     DiagnosticRecorder diagnostics;
     TestSurface source(4, 4, false);
@@ -537,7 +472,7 @@ TEST_F(DisplayDevice, BadArgumentsDrawNothingAndSaySo)
     EXPECT_EQ(static_cast<int32_t>(diagnostics.messages().size()), 7);
 }
 
-TEST_F(DisplayDevice, UnknownBlendValuesAreReportedAndDrawBlack)
+TEST_F(H2DDisplayDeviceTest, UnknownBlendValuesAreReportedAndDrawBlack)
 {
     DiagnosticRecorder diagnostics;
     TestSurface source(3, 2, true);
@@ -554,7 +489,7 @@ TEST_F(DisplayDevice, UnknownBlendValuesAreReportedAndDrawBlack)
 
 // --- Surfaces and fonts ---------------------------------------------------------------
 
-TEST_F(DisplayDevice, SurfacesAreClonedAndDestroyedThroughTheDevice)
+TEST_F(H2DDisplayDeviceTest, SurfacesAreClonedAndDestroyedThroughTheDevice)
 {
     TestSurface source(3, 3, true);
     source.fillPattern(13);
@@ -569,7 +504,7 @@ TEST_F(DisplayDevice, SurfacesAreClonedAndDestroyedThroughTheDevice)
     EXPECT_EQ(device.createSurfaceFromSurface(nullptr), nullptr);
 }
 
-TEST_F(DisplayDevice, FontsKeepTheirCellSize)
+TEST_F(H2DDisplayDeviceTest, FontsKeepTheirCellSize)
 {
     H2DFont* font = device.createFont(nullptr, 8, 12);
     ASSERT_NE(font, nullptr);
@@ -579,87 +514,6 @@ TEST_F(DisplayDevice, FontsKeepTheirCellSize)
     device.destroyFont(font);
     device.destroyFont(nullptr);
 }
-
-// --- Presenting -------------------------------------------------------------------------
-
-MvTime g_now = {0, 0};
-
-MvTime testClock()
-{
-    return g_now;
-}
-
-class Presenting : public DisplayDevice {
-protected:
-    void SetUp() override
-    {
-        DisplayDevice::SetUp();
-        g_now = MvTime{5000, 0};
-        D::s_setClock(testClock);
-    }
-    void TearDown() override
-    {
-        D::s_setClock(nullptr);
-        DisplayDevice::TearDown();
-    }
-};
-
-TEST_F(Presenting, UpdateScreenPresentsTheDirtyListOnceAndClearsIt)
-{
-    TestSurface source(4, 4, false);
-    const HScreenRect src(0, 0, 4, 4);
-    const HScreenRect a(0, 0, 4, 4);
-    const HScreenRect b(20, 20, 24, 24);
-    const HScreenRect c(2, 2, 6, 6); // merges with a
-    device.blitPartialSurface(&a, &src, source.get());
-    device.blitPartialSurface(&b, &src, source.get());
-    device.blitPartialSurface(&c, &src, source.get());
-    device.updateScreen();
-    ASSERT_EQ(device.presents().size(), 1u);
-    EXPECT_TRUE(sameList(device.presents()[0], {{20, 20, 24, 24}, {0, 0, 6, 6}})) << text(device.presents()[0]);
-    EXPECT_EQ(device.getDirtyList().getRectangleCount(), 0);
-    EXPECT_EQ(device.getLastDirtyArea(), 16 + 36);
-
-    // Nothing drawn: nothing presented, but the frame still counts.
-    g_now = MvTime{5040, 0};
-    device.updateScreen();
-    EXPECT_EQ(device.presents().size(), 1u);
-    EXPECT_EQ(device.getFrameCount(), 2);
-    EXPECT_EQ(device.getLastDirtyArea(), 0);
-    EXPECT_EQ(device.getFrameTimes()[14], 0); // the first frame time is 0
-    EXPECT_EQ(device.getFrameTimes()[15], 40);
-}
-
-TEST_F(Presenting, DirtyAreasStayOnTheScreen)
-{
-    TestSurface source(4, 4, false);
-    const HScreenRect src(0, 0, 4, 4);
-    const HScreenRect off(-10, -10, 2, 3); // unclipped call, partly off screen
-    device.blitPartialSurface(&off, &src, source.get());
-    device.updateScreen();
-    ASSERT_EQ(device.presents().size(), 1u);
-    EXPECT_TRUE(sameList(device.presents()[0], {{0, 0, 2, 3}})) << text(device.presents()[0]);
-}
-
-TEST_F(Presenting, FrameTimesAndRate)
-{
-    EXPECT_EQ(device.getFrameRate(), 0.0f);
-    for (int i = 0; i < 20; ++i) {
-        device.updateScreen();
-        g_now = MvTime{g_now.low + 20, 0};
-    }
-    // Sixteen frames of 20 ms: 50 per second.
-    EXPECT_FLOAT_EQ(device.getFrameRate(), 50.0f);
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(device.getFrameTimes()[i], 20);
-    // A clock that runs backwards reads as no time passed.
-    g_now = MvTime{100, 0};
-    device.updateScreen();
-    EXPECT_EQ(device.getFrameTimes()[15], 0);
-    EXPECT_EQ(device.getFrameCount(), 21);
-}
-
-// --- Teardown ----------------------------------------------------------------------------
 
 class TrackedDevice : public RecordingDisplayDevice {
 public:
@@ -671,189 +525,12 @@ private:
     std::vector<std::string>* m_pLog;
 };
 
-TEST(H2DDisplayDeviceTeardown, DestroyShutsDownThenDeletes)
+TEST(H2DDisplayDevice, TeardownDestroyShutsDownThenDeletes)
 {
     D::s_destroy2DDisplayDevice(nullptr);
     std::vector<std::string> log;
     D::s_destroy2DDisplayDevice(new TrackedDevice(&log));
     EXPECT_EQ(log, (std::vector<std::string>{"shutdown", "deleted"}));
-}
-
-// --- Text ----------------------------------------------------------------------------------
-
-// The test's stand-in for a sprite is the sheet surface itself.
-const H2DSurface* sheetOf(const MVSprite* sheet)
-{
-    return reinterpret_cast<const H2DSurface*>(sheet);
-}
-
-const MVSprite* spriteOf(const TestSurface& sheet)
-{
-    return reinterpret_cast<const MVSprite*>(sheet.get());
-}
-
-// Pixel (x, y) of the glyph of character c.
-uint16_t glyphPixel(int32_t c, int32_t x, int32_t y)
-{
-    return static_cast<uint16_t>(c * 128 + y * 8 + x);
-}
-
-class Text : public ::testing::Test {
-protected:
-    static constexpr int32_t kWidth = 160;
-    static constexpr int32_t kHeight = 30;
-    static constexpr int32_t kTop = 10;
-
-    // 8 x 12 cells, six rows: characters 16 to 111. A mask makes the
-    // plain-alpha text blend walk the pixels.
-    Text() : sheet(128, 72, true), font(nullptr) {}
-
-    void SetUp() override
-    {
-        D::sm_configurePixelFormat(5, 6, 5, 11, 5, 0);
-        ASSERT_TRUE(device.initScreen(kWidth, kHeight, "text", false, false));
-        device.fill(kBackground);
-        for (int32_t c = 16; c < 112; ++c) {
-            for (int32_t y = 0; y < 12; ++y) {
-                for (int32_t x = 0; x < 8; ++x)
-                    sheet.setPixel((c % 16) * 8 + x, (c / 16 - 1) * 12 + y, glyphPixel(c, x, y));
-            }
-        }
-        D::s_setFontSheetSurfaceHook(sheetOf);
-        font = device.createFont(spriteOf(sheet), 8, 12);
-    }
-    void TearDown() override
-    {
-        device.destroyFont(font);
-        D::s_setFontSheetSurfaceHook(nullptr);
-        EXPECT_TRUE(device.guardIntact());
-    }
-
-    // The cells expected on the screen: character and left edge; everything
-    // else is background, within `clip`.
-    void expectCells(const std::vector<std::pair<int32_t, int32_t>>& cells, const HScreenRect& clip,
-                     const std::string& name)
-    {
-        int32_t wrong = 0;
-        for (int32_t y = 0; y < kHeight; ++y) {
-            for (int32_t x = 0; x < kWidth; ++x) {
-                uint16_t expected = kBackground;
-                const bool visible = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
-                for (const auto& cell : cells) {
-                    if (visible && x >= cell.second && x < cell.second + 8 && y >= kTop && y < kTop + 12)
-                        expected = glyphPixel(cell.first, x - cell.second, y - kTop);
-                }
-                if (device.pixel(x, y) != expected && ++wrong <= 3)
-                    ADD_FAILURE() << name << ": pixel " << x << "," << y << " is " << device.pixel(x, y)
-                                  << ", expected " << expected;
-            }
-        }
-    }
-
-    RecordingDisplayDevice device;
-    TestSurface sheet;
-    H2DFont* font;
-    const HScreenRect screen{0, 0, kWidth, kHeight};
-};
-
-TEST_F(Text, Justification)
-{
-    const struct {
-        const char* text;
-        int32_t x;
-        TextJustification justification;
-        int32_t start;
-    } cases[] = {
-        {"abc", 100, TJ_LEFT, 100},
-        {"abc", 100, TJ_CENTER, 88},
-        {"abc", 100, TJ_RIGHT, 76},
-        {"ab", 100, TJ_CENTER, 92},
-        {"a b", 20, static_cast<TextJustification>(7), 20}, // unknown: left
-        {"", 20, TJ_RIGHT, 20},
-    };
-    for (const auto& c : cases) {
-        device.fill(kBackground);
-        device.drawText(c.text, c.x, kTop, screen, c.justification, font, nullptr);
-        std::vector<std::pair<int32_t, int32_t>> cells;
-        for (int32_t i = 0; c.text[i]; ++i)
-            cells.emplace_back(static_cast<unsigned char>(c.text[i]), c.start + 8 * i);
-        expectCells(cells, screen, std::string(c.text) + " at " + std::to_string(c.x));
-    }
-}
-
-TEST_F(Text, TheBlankComesFromTheSecondRowsFirstCell)
-{
-    device.drawText(" ", 4, kTop, screen, TJ_LEFT, font, nullptr);
-    for (int32_t y = 0; y < 12; ++y) {
-        for (int32_t x = 0; x < 8; ++x)
-            ASSERT_EQ(device.pixel(4 + x, kTop + y), sheet.pixel(x, 12 + y));
-    }
-}
-
-TEST_F(Text, CharactersOutsideTheSheetAreSkippedWithTheUsualAdvance)
-{
-    // 5 and 15 lie above the sheet, 0xC8 is negative, 'x' (120) and 127 are
-    // past its six rows.
-    const char text[] = {'A', 5, 'B', static_cast<char>(0xC8), 'C', 'x', 'D', 127, 'E', 15, 0};
-    device.drawText(text, 0, kTop, screen, TJ_LEFT, font, nullptr);
-    expectCells({{'A', 0}, {'B', 16}, {'C', 32}, {'D', 48}, {'E', 64}}, screen, "skipped");
-}
-
-TEST_F(Text, ANarrowSheetSkipsTheColumnsItLacks)
-{
-    TestSurface narrow(64, 72, false); // only columns 0 to 7 exist
-    narrow.fillPattern(14);
-    H2DFont* small = device.createFont(spriteOf(narrow), 8, 12);
-    device.drawText("HP", 0, kTop, screen, TJ_LEFT, small, nullptr); // 'H' column 8, 'P' column 0
-    for (int32_t x = 0; x < 8; ++x)
-        EXPECT_EQ(device.pixel(x, kTop), kBackground);
-    EXPECT_EQ(device.pixel(8, kTop), narrow.pixel(0, 48));
-    device.destroyFont(small);
-}
-
-TEST_F(Text, GlyphsAreClippedToTheClipRectangle)
-{
-    const HScreenRect clip(12, 13, 150, 30);
-    device.drawText("abc", 8, kTop, clip, TJ_LEFT, font, nullptr);
-    expectCells({{'a', 8}, {'b', 16}, {'c', 24}}, clip, "clipped");
-    EXPECT_TRUE(sameList(dirtyOf(device), {{12, 13, 32, 22}})) << text(dirtyOf(device));
-
-    device.fill(kBackground);
-    device.drawText("abc", 150, kTop, screen, TJ_LEFT, font, nullptr); // off the right edge
-    expectCells({{'a', 150}, {'b', 158}}, screen, "screen edge");
-}
-
-TEST_F(Text, TheColourChangesNothingButTheTextBlendDoes)
-{
-    const HColor4f red{1.0f, 0.0f, 0.0f, 1.0f};
-    device.drawText("Q", 0, kTop, screen, TJ_LEFT, font, &red);
-    expectCells({{'Q', 0}}, screen, "red");
-
-    // Faded alpha at c = 128 halves the glyphs over the background.
-    device.fill(kBackground);
-    device.setTextBlendFunction(BAS_SRC_ALPHA, BPS_CONST0, CO_PRODUCT, 128, BAS_SRC_ALPHA, BPS_CONST0,
-                                CO_INV_PRODUCT, 255, BO_ADD);
-    device.drawText("Q", 0, kTop, screen, TJ_LEFT, font, nullptr);
-    for (int32_t y = 0; y < 12; ++y) {
-        for (int32_t x = 0; x < 8; ++x)
-            ASSERT_EQ(device.pixel(x, kTop + y), D::sm_blendPixels16(glyphPixel('Q', x, y), kBackground, 255));
-    }
-    EXPECT_NE(device.pixel(3, kTop + 3), glyphPixel('Q', 3, 3));
-}
-
-TEST_F(Text, NothingToDrawWithout)
-{
-    DiagnosticRecorder diagnostics;
-    device.drawText("abc", 0, kTop, screen, TJ_LEFT, nullptr, nullptr);
-    device.drawText(nullptr, 0, kTop, screen, TJ_LEFT, font, nullptr);
-    H2DFont* unloaded = device.createFont(nullptr, 8, 12); // the hook answers null
-    device.drawText("abc", 0, kTop, screen, TJ_LEFT, unloaded, nullptr);
-    device.destroyFont(unloaded);
-    D::s_setFontSheetSurfaceHook(nullptr);
-    device.drawText("abc", 0, kTop, screen, TJ_LEFT, font, nullptr);
-    EXPECT_EQ(diagnostics.count("no font sheet surface hook"), 1);
-    expectCells({}, screen, "nothing");
-    EXPECT_EQ(device.getDirtyList().getRectangleCount(), 0);
 }
 
 } // namespace

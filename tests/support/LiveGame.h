@@ -23,6 +23,10 @@ public:
     // The game's screen: the window and the server are that size.
     static constexpr int kWidth = geo::kScreenW;
     static constexpr int kHeight = geo::kScreenH;
+    // Wall-clock limits in seconds, far above what each step takes: the
+    // program's start, then each click or wait of a test.
+    static constexpr double kStartSeconds = 20.0;
+    static constexpr double kStepSeconds = 10.0;
 
     using Pixels = std::vector<uint32_t>;
 

@@ -23,3 +23,15 @@ public:
     // hovered tile, nothing in the draw order, no tile left and no match.
     static void emptyBoard(QVBoard& board);
 };
+
+// Whether two positions are the same, and a position as "(x,y,z)" for a
+// test's message.
+inline bool samePosition(const TilePosition& a, const TilePosition& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+inline std::string describe(const TilePosition& p)
+{
+    return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + ")";
+}

@@ -119,7 +119,7 @@ protected:
 
 // The places the game draws each picture at, against the pictures' sizes:
 // nothing runs off its screen or dialog, and nothing covers its neighbour.
-TEST(ArchiveGeometry, SizesFitTheGamesDrawingPositions)
+TEST(ArchiveArt, GeometrySizesFitTheGamesDrawingPositions)
 {
     const geo::Box screen{0, 0, geo::kScreenW, geo::kScreenH};
     const geo::Box boardArea{geo::kPanelW, 0, geo::kBoardW, geo::kScreenH};

@@ -160,7 +160,7 @@ std::string parseLayout(const std::string& text, std::vector<Position>* out)
     return n == kLayoutTiles ? "" : std::to_string(n) + " lines";
 }
 
-class ArchiveTest : public BuiltArchiveTest {
+class ArchiveManifestTest : public BuiltArchiveTest {
 protected:
     static TgaImage tga(const char* name)
     {
@@ -172,7 +172,7 @@ protected:
 
 };
 
-TEST(ManifestTable, NamesCountsAndExtensionsAgree)
+TEST(ArchiveManifest, TableNamesCountsAndExtensionsAgree)
 {
     int32_t images = 0, sounds = 0, music = 0, layouts = 0, texts = 0;
     std::set<std::string> names;
@@ -201,7 +201,7 @@ TEST(ManifestTable, NamesCountsAndExtensionsAgree)
     EXPECT_EQ(findManifestEntry("art/FONT.tga"), nullptr);
 }
 
-TEST_F(ArchiveTest, HoldsEveryEntryAndNothingElse)
+TEST_F(ArchiveManifestTest, HoldsEveryEntryAndNothingElse)
 {
     std::set<std::string> listed;
     for (const ManifestEntry& e : kManifest) {
@@ -213,7 +213,7 @@ TEST_F(ArchiveTest, HoldsEveryEntryAndNothingElse)
     EXPECT_EQ(int32_t(s_archive->names().size()), kManifestSize);
 }
 
-TEST_F(ArchiveTest, EveryEntryHasItsFormatAndSize)
+TEST_F(ArchiveManifestTest, EveryEntryHasItsFormatAndSize)
 {
     for (const ManifestEntry& e : kManifest) {
         const std::string& b = s_archive->bytes(e.name);
@@ -268,7 +268,7 @@ TEST_F(ArchiveTest, EveryEntryHasItsFormatAndSize)
     }
 }
 
-TEST_F(ArchiveTest, LayoutsKeepToTheBoard)
+TEST_F(ArchiveManifestTest, LayoutsKeepToTheBoard)
 {
     for (const ManifestEntry& e : kManifest) {
         if (e.format != AssetFormat::Layout)
@@ -302,7 +302,7 @@ TEST_F(ArchiveTest, LayoutsKeepToTheBoard)
     }
 }
 
-TEST_F(ArchiveTest, ConfigNamesThePartnerOnItsSecondLine)
+TEST_F(ArchiveManifestTest, ConfigNamesThePartnerOnItsSecondLine)
 {
     const std::string& text = s_archive->bytes("config.txt");
     ASSERT_LE(text.size(), 1024u);
@@ -323,7 +323,7 @@ TEST_F(ArchiveTest, ConfigNamesThePartnerOnItsSecondLine)
 // shows 6 px left of it and 7 px below it, so the two corners the edge leaves
 // out stay clear; unused cells are empty. The game copies tiles through a
 // mask of fully opaque pixels, so no pixel is half transparent.
-TEST_F(ArchiveTest, TileSheetsHaveTheBoardsCellGeometry)
+TEST_F(ArchiveManifestTest, TileSheetsHaveTheBoardsCellGeometry)
 {
     const char* const sheets[] = {"art/tileset_1.tga", "art/tileset_2.tga", "art/tileset_tovani.tga",
                                   "art/tileset_3.tga", "art/tileset_4.tga", "art/tileset_5.tga",
@@ -362,7 +362,7 @@ TEST_F(ArchiveTest, TileSheetsHaveTheBoardsCellGeometry)
 
 // Character c at column c mod 16, row c / 16 - 1: the first row (16-31), the
 // blank and DEL stay empty, every printable character has ink, all in one colour.
-TEST_F(ArchiveTest, FontSheetHoldsThePrintableCharactersInOneColour)
+TEST_F(ArchiveManifestTest, FontSheetHoldsThePrintableCharactersInOneColour)
 {
     const TgaImage img = tga("art/font.tga");
     EXPECT_TRUE(img.clear(0, 0, 128, 12));
@@ -383,7 +383,7 @@ TEST_F(ArchiveTest, FontSheetHoldsThePrintableCharactersInOneColour)
     EXPECT_EQ(colours.size(), 1u);
 }
 
-TEST_F(ArchiveTest, CounterGlyphsAreDistinctAndTheColonStaysClearOfItsNeighbour)
+TEST_F(ArchiveManifestTest, CounterGlyphsAreDistinctAndTheColonStaysClearOfItsNeighbour)
 {
     std::set<std::string> seen;
     for (char c = '0'; c <= '9'; ++c) {
@@ -398,7 +398,7 @@ TEST_F(ArchiveTest, CounterGlyphsAreDistinctAndTheColonStaysClearOfItsNeighbour)
 
 // The shadows darken towards the face: the top strip's lowest row and the
 // right strip's first column are its darkest.
-TEST_F(ArchiveTest, ShadowsFadeAwayFromTheFace)
+TEST_F(ArchiveManifestTest, ShadowsFadeAwayFromTheFace)
 {
     const TgaImage top = tga("art/shadow_top.tga");
     const TgaImage right = tga("art/shadow_right.tga");
@@ -412,7 +412,7 @@ TEST_F(ArchiveTest, ShadowsFadeAwayFromTheFace)
     }
 }
 
-TEST_F(ArchiveTest, OutlinesFrameTheFaceAndLeaveItsMiddleClear)
+TEST_F(ArchiveManifestTest, OutlinesFrameTheFaceAndLeaveItsMiddleClear)
 {
     for (const char* name : {"art/outline_green.tga", "art/outline_red.tga"}) {
         SCOPED_TRACE(name);

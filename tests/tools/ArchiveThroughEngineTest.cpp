@@ -60,17 +60,4 @@ TEST_F(ArchiveThroughEngineTest, EveryEntryIsFoundWithoutRegardToCaseAndReadsWho
     }
 }
 
-TEST(ArchiveFromPath, OpensLikeTheMemoryCopy)
-{
-    HZIPFileSystem fs;
-    ASSERT_TRUE(fs.initFileSystem(buildArchivePath().c_str()));
-    HFile* f = fs.openFileForRead("config.txt");
-    ASSERT_NE(f, nullptr);
-    std::string text(static_cast<size_t>(f->length()), '\0');
-    EXPECT_EQ(f->read(text.data(), f->length()), f->length());
-    f->close();
-    EXPECT_NE(text.find("\r\npartnerURL="), std::string::npos);
-    fs.shutdownFileSystem();
-}
-
 } // namespace

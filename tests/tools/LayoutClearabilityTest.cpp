@@ -110,7 +110,7 @@ std::vector<Tile> parse(const std::string& text)
     return tiles;
 }
 
-TEST(FreeTileRule, CoverAndSides)
+TEST(LayoutClearabilityTest, FreeTileRuleCoverAndSides)
 {
     // A tile with another lying across one of its quarters is not free; a
     // tile closed on both sides is not free, on one side it is.
@@ -128,7 +128,7 @@ TEST(FreeTileRule, CoverAndSides)
     EXPECT_TRUE(board.free(all, 4));
 }
 
-TEST(FreeTileRule, SearchTellsClearableBoardsFromStuckOnes)
+TEST(LayoutClearabilityTest, FreeTileRuleSearchTellsClearableBoardsFromStuckOnes)
 {
     EXPECT_TRUE(Board({{0, 0, 0}, {2, 0, 0}}).clearable(1000));
     EXPECT_FALSE(Board({{0, 0, 0}, {0, 0, 1}}).clearable(1000)) << "a tile on a tile: only the top is ever free";

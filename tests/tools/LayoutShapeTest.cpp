@@ -1,8 +1,6 @@
-// Every layout of the archive is built as a heap of whole tiles: each tile
-// above the table lies squarely on one tile (or, as a crowning tile, across
-// four), no stack stands more than one layer above a stack it touches, and
-// rows are whole or parted by at least a whole tile. The measure itself
-// (LayoutShape) is checked first, on a few tiles laid by hand.
+// The measure of a layout's shape (LayoutShape), on a few tiles laid by hand:
+// the largest step between touching stacks, and the breaks of a heap of whole
+// tiles (a tile off its support, a row parted by less than a whole tile).
 #include "tests/support/ArchiveBoard.h"
 #include "tests/support/LayoutShape.h"
 
@@ -22,9 +20,9 @@ struct ShapeCase {
     bool sound;
 };
 
-class LayoutShapeCase : public testing::TestWithParam<ShapeCase> {};
+class LayoutShapeTest : public testing::TestWithParam<ShapeCase> {};
 
-TEST_P(LayoutShapeCase, MeasuresTheStepAndFindsTheBreaks)
+TEST_P(LayoutShapeTest, MeasuresTheStepAndFindsTheBreaks)
 {
     const ShapeCase& c = GetParam();
     EXPECT_EQ(LayoutShape::s_largestStep(c.tiles), c.step);
@@ -33,7 +31,7 @@ TEST_P(LayoutShapeCase, MeasuresTheStepAndFindsTheBreaks)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Tiles, LayoutShapeCase,
+    Tiles, LayoutShapeTest,
     testing::Values(
         ShapeCase{"stack_beside_a_tile", {{0, 0, 0}, {0, 0, 1}, {2, 0, 0}}, 1, true},
         ShapeCase{"tower_beside_a_tile", {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {2, 0, 0}}, 2, false},
@@ -48,28 +46,5 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"row_parted_by_a_whole_tile", {{0, 0, 0}, {4, 0, 0}}, 0, true},
         ShapeCase{"rows_half_a_tile_apart_in_height", {{0, 0, 0}, {2, 1, 0}}, 0, true}),
     [](const testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.what); });
-
-class ArchiveLayoutShape : public testing::TestWithParam<int32_t> {};
-
-TEST_P(ArchiveLayoutShape, IsAHeapOfWholeTiles)
-{
-    ArchiveBoard archive;
-    ASSERT_TRUE(archive.ok()) << ArchiveBoard::s_archivePath();
-    ASSERT_TRUE(archive.deal(1, GetParam()));
-    std::vector<TilePosition> tiles;
-    for (const QVTile& t : archive.board.tiles)
-        tiles.push_back(TilePosition{t.x, t.y, t.z});
-    const std::vector<std::string> faults = LayoutShape::s_faults(tiles);
-    EXPECT_LE(LayoutShape::s_largestStep(tiles), 1);
-    EXPECT_TRUE(faults.empty()) << QVBoard::s_akpLayouts[GetParam()] << ": " << faults.size()
-                                << " breaks, the first: " << (faults.empty() ? std::string() : faults.front());
-}
-
-std::string layoutName(const testing::TestParamInfo<int32_t>& info)
-{
-    return ArchiveBoard::s_layoutName(info.param);
-}
-
-INSTANTIATE_TEST_SUITE_P(Archive, ArchiveLayoutShape, testing::Range(0, QVBoard::kLayoutCount), layoutName);
 
 } // namespace

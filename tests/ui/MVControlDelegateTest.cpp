@@ -38,7 +38,7 @@ void recordInvalidation(const HScreenRect& area)
     invalidated().push_back(area);
 }
 
-class Delegate : public ::testing::Test {
+class MVControlDelegateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -97,7 +97,7 @@ protected:
     std::vector<MVSprite*> sprites;
 };
 
-TEST_F(Delegate, TheStateSpriteFollowsDisabledThenPushedThenLitThenNormal)
+TEST_F(MVControlDelegateTest, TheStateSpriteFollowsDisabledThenPushedThenLitThenNormal)
 {
     MVSprite* normal = sprite(4, 4, 255, 0, 0);
     MVSprite* lit = sprite(4, 4, 0, 255, 0);
@@ -146,7 +146,7 @@ TEST_F(Delegate, TheStateSpriteFollowsDisabledThenPushedThenLitThenNormal)
     }
 }
 
-TEST_F(Delegate, AnInactiveControlIsNotDrawn)
+TEST_F(MVControlDelegateTest, AnInactiveControlIsNotDrawn)
 {
     delegate->setSprites2(sprite(4, 4, 255, 0, 0), nullptr, nullptr, nullptr);
     control->setLocation(HScreenPoint{0, 0});
@@ -155,7 +155,7 @@ TEST_F(Delegate, AnInactiveControlIsNotDrawn)
     EXPECT_TRUE(device.drawCalls().empty());
 }
 
-TEST_F(Delegate, TheLastSetSpriteOfNormalLitDisabledPushedSizesTheControl)
+TEST_F(MVControlDelegateTest, TheLastSetSpriteOfNormalLitDisabledPushedSizesTheControl)
 {
     MVSprite* normal = sprite(40, 20, 1, 1, 1);
     MVSprite* lit = sprite(30, 10, 1, 1, 1);
@@ -186,7 +186,7 @@ TEST_F(Delegate, TheLastSetSpriteOfNormalLitDisabledPushedSizesTheControl)
     }
 }
 
-TEST_F(Delegate, NewSpritesResizeAndRedrawTheControlTheSameOnesDoNothing)
+TEST_F(MVControlDelegateTest, NewSpritesResizeAndRedrawTheControlTheSameOnesDoNothing)
 {
     MVSprite* normal = sprite(40, 20, 1, 1, 1);
     MVSprite* pushed = sprite(44, 24, 1, 1, 1);
@@ -206,7 +206,7 @@ TEST_F(Delegate, NewSpritesResizeAndRedrawTheControlTheSameOnesDoNothing)
     EXPECT_TRUE(invalidated().empty());
 }
 
-TEST_F(Delegate, InvalidationsGoThroughTheInstalledFunction)
+TEST_F(MVControlDelegateTest, InvalidationsGoThroughTheInstalledFunction)
 {
     control->m_setControlRect(HScreenRect(5, 6, 7, 8));
     control->invalidateControl();
@@ -217,7 +217,7 @@ TEST_F(Delegate, InvalidationsGoThroughTheInstalledFunction)
     EXPECT_EQ(invalidated().size(), 1u);
 }
 
-TEST_F(Delegate, DrawingBlendsTheSpriteWithPlainAlpha)
+TEST_F(MVControlDelegateTest, DrawingBlendsTheSpriteWithPlainAlpha)
 {
     const uint16_t red = 0xF800;
     device.fill(0x001F);
@@ -231,7 +231,7 @@ TEST_F(Delegate, DrawingBlendsTheSpriteWithPlainAlpha)
     EXPECT_EQ(device.pixel(5, 3), 0x001F);
 }
 
-TEST_F(Delegate, OnlyWhatLiesInsideTheControlAndTheClipIsDrawn)
+TEST_F(MVControlDelegateTest, OnlyWhatLiesInsideTheControlAndTheClipIsDrawn)
 {
     struct Case {
         const char* what;

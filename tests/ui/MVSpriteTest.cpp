@@ -45,7 +45,7 @@ std::string text(const HScreenRect& r)
            std::to_string(r.bottom) + ")";
 }
 
-class SpriteTest : public ::testing::Test {
+class MVSpriteTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -75,7 +75,7 @@ struct CountCase {
     std::vector<int> destroyed;
 };
 
-TEST_F(SpriteTest, ReferenceCountDecidesTheSurfacesLife)
+TEST_F(MVSpriteTest, ReferenceCountDecidesTheSurfacesLife)
 {
     const Step L = Step::Load;
     const Step U = Step::Unload;
@@ -111,7 +111,7 @@ TEST_F(SpriteTest, ReferenceCountDecidesTheSurfacesLife)
     }
 }
 
-TEST_F(SpriteTest, ALoadWhileLoadedKeepsTheFirstImageAndName)
+TEST_F(MVSpriteTest, ALoadWhileLoadedKeepsTheFirstImageAndName)
 {
     MVSprite sprite;
     EXPECT_STREQ(sprite.getSpriteName(), "(unnamed)");
@@ -128,7 +128,7 @@ TEST_F(SpriteTest, ALoadWhileLoadedKeepsTheFirstImageAndName)
     EXPECT_EQ(device.surfacesDestroyed(), 1);
 }
 
-TEST_F(SpriteTest, TheNameKeepsAtMost63Characters)
+TEST_F(MVSpriteTest, TheNameKeepsAtMost63Characters)
 {
     const std::string path = std::string(70, 'd') + "/long.tga";
     fs.add(path, solidTga(1, 1, 9, 9, 9));
@@ -140,7 +140,7 @@ TEST_F(SpriteTest, TheNameKeepsAtMost63Characters)
 
 // --- Failed loads -------------------------------------------------------------------
 
-TEST_F(SpriteTest, AFailedLoadTakesNoReferenceAndMakesNoSurface)
+TEST_F(MVSpriteTest, AFailedLoadTakesNoReferenceAndMakesNoSurface)
 {
     Bytes shortFile = solidTga(4, 4, 1, 2, 3);
     shortFile.resize(shortFile.size() - 5);
@@ -181,7 +181,7 @@ TEST_F(SpriteTest, AFailedLoadTakesNoReferenceAndMakesNoSurface)
     }
 }
 
-TEST_F(SpriteTest, AnImageThatGivesNoSurfaceTakesNoReference)
+TEST_F(MVSpriteTest, AnImageThatGivesNoSurfaceTakesNoReference)
 {
     std::unique_ptr<HImage> image = solidImage(2, 2, 1, 2, 3);
     MVSprite sprite;
@@ -201,7 +201,7 @@ TEST_F(SpriteTest, AnImageThatGivesNoSurfaceTakesNoReference)
     EXPECT_EQ(device.surfacesDestroyed(), 1);
 }
 
-TEST_F(SpriteTest, WithoutAFileSystemTheMessageNamesTheGame)
+TEST_F(MVSpriteTest, WithoutAFileSystemTheMessageNamesTheGame)
 {
     struct Case {
         const char* name;
@@ -236,7 +236,7 @@ TEST_F(SpriteTest, WithoutAFileSystemTheMessageNamesTheGame)
 
 // --- Sizes and drawing ----------------------------------------------------------------
 
-TEST_F(SpriteTest, AnUnloadedSpriteHasNoSizeAndSaysSo)
+TEST_F(MVSpriteTest, AnUnloadedSpriteHasNoSizeAndSaysSo)
 {
     DiagnosticRecorder diagnostics;
     MVSprite sprite;
@@ -252,7 +252,7 @@ TEST_F(SpriteTest, AnUnloadedSpriteHasNoSizeAndSaysSo)
     sprite.unloadSprite();
 }
 
-TEST_F(SpriteTest, NoDrawingCallWithoutASurface)
+TEST_F(MVSpriteTest, NoDrawingCallWithoutASurface)
 {
     const HScreenRect dst(0, 0, 4, 3);
     const HScreenRect src(0, 0, 4, 3);
@@ -278,7 +278,7 @@ TEST_F(SpriteTest, NoDrawingCallWithoutASurface)
     }
 }
 
-TEST_F(SpriteTest, DrawingGoesThroughTheDeviceThatMadeTheSurface)
+TEST_F(MVSpriteTest, DrawingGoesThroughTheDeviceThatMadeTheSurface)
 {
     MVSprite sprite;
     ASSERT_TRUE(sprite.loadSprite(&device, &fs, "art/red.tga"));
@@ -315,7 +315,7 @@ TEST_F(SpriteTest, DrawingGoesThroughTheDeviceThatMadeTheSurface)
 
 // --- Clones -----------------------------------------------------------------------------
 
-TEST_F(SpriteTest, ACloneCopiesALoadedSpritesSurface)
+TEST_F(MVSpriteTest, ACloneCopiesALoadedSpritesSurface)
 {
     MVSprite sprite;
     HObject notASprite;
@@ -344,7 +344,7 @@ TEST_F(SpriteTest, ACloneCopiesALoadedSpritesSurface)
 
 // --- Font sheets ------------------------------------------------------------------------
 
-TEST_F(SpriteTest, TheDeviceDrawsTextFromALoadedSheetSprite)
+TEST_F(MVSpriteTest, TheDeviceDrawsTextFromALoadedSheetSprite)
 {
     // One row of 16 cells of 2 x 2 pixels: characters 16 to 31.
     std::unique_ptr<HImage> sheetImage = solidImage(32, 2, 255, 255, 255);

@@ -62,7 +62,7 @@ private:
     int* m_pDeaths;
 };
 
-class Manager : public ::testing::Test {
+class UIManagerTest : public ::testing::Test {
 protected:
     void TearDown() override { manager.shutdownUIManager(); }
 
@@ -117,7 +117,7 @@ protected:
 
 // --- The state machine and the routing order -------------------------------------------
 
-TEST_F(Manager, EventsReachTheCaptureThenTheFocusThenTheListNewestFirst)
+TEST_F(UIManagerTest, EventsReachTheCaptureThenTheFocusThenTheListNewestFirst)
 {
     // F: a focus taker at the top left that is never pushed. O and N overlap
     // at (110..132, 55..66); N is newer, so it is offered events first.
@@ -179,7 +179,7 @@ TEST_F(Manager, EventsReachTheCaptureThenTheFocusThenTheListNewestFirst)
     }
 }
 
-TEST_F(Manager, DisabledAndInactiveControlsAreNotOfferedRoutedEvents)
+TEST_F(UIManagerTest, DisabledAndInactiveControlsAreNotOfferedRoutedEvents)
 {
     CountingControl* disabled = add("D", 0, 0, 10, 10);
     CountingControl* inactive = add("I", 0, 0, 10, 10);
@@ -198,7 +198,7 @@ TEST_F(Manager, DisabledAndInactiveControlsAreNotOfferedRoutedEvents)
     EXPECT_EQ(joined(log), "I:offer I:key");
 }
 
-TEST_F(Manager, AControlThatGoesAwayWhileLitComesBackUnlit)
+TEST_F(UIManagerTest, AControlThatGoesAwayWhileLitComesBackUnlit)
 {
     // Lit under the pointer, then hidden by what the game does (no mouse
     // move reaches a hidden control), with events still arriving (a key, a
@@ -217,7 +217,7 @@ TEST_F(Manager, AControlThatGoesAwayWhileLitComesBackUnlit)
 // follows the pointer through every event it routes: at the first event
 // after the control comes back, it is lit exactly when it is enabled and
 // the pointer is over it, wherever the pointer went meanwhile.
-TEST_F(Manager, AControlThatComesBackIsLitExactlyWhenItComesUnderThePointer)
+TEST_F(UIManagerTest, AControlThatComesBackIsLitExactlyWhenItComesUnderThePointer)
 {
     struct Case {
         const char* name;
@@ -261,7 +261,7 @@ TEST_F(Manager, AControlThatComesBackIsLitExactlyWhenItComesUnderThePointer)
     }
 }
 
-TEST_F(Manager, AControlNoPointerHasReachedYetIsNotLit)
+TEST_F(UIManagerTest, AControlNoPointerHasReachedYetIsNotLit)
 {
     // Before any event with a point (a key, a time stamp only), where the
     // pointer is is not known: a control that comes is not lit.
@@ -275,7 +275,7 @@ TEST_F(Manager, AControlNoPointerHasReachedYetIsNotLit)
     EXPECT_EQ(states(), "S=l");
 }
 
-TEST_F(Manager, TabMovesTheFocusOnAndWrapsToTheHead)
+TEST_F(UIManagerTest, TabMovesTheFocusOnAndWrapsToTheHead)
 {
     // List order: E D C B A (newest first).
     CountingControl* a = add("A", 0, 0, 4, 4);
@@ -311,7 +311,7 @@ TEST_F(Manager, TabMovesTheFocusOnAndWrapsToTheHead)
     EXPECT_EQ(nameOf(manager.getFocus()), "A");
 }
 
-TEST_F(Manager, SetFocusRedrawsThePreviousFocus)
+TEST_F(UIManagerTest, SetFocusRedrawsThePreviousFocus)
 {
     CountingControl* a = add("A", 0, 0, 4, 4);
     CountingControl* b = add("B", 10, 0, 4, 4);
@@ -327,7 +327,7 @@ TEST_F(Manager, SetFocusRedrawsThePreviousFocus)
 
 // --- The capture never goes stale ------------------------------------------------------
 
-TEST_F(Manager, TheCaptureIsDroppedWhenTheHeldControlIsDisabledOrGoesInactive)
+TEST_F(UIManagerTest, TheCaptureIsDroppedWhenTheHeldControlIsDisabledOrGoesInactive)
 {
     CountingControl* held = add("H", 0, 0, 10, 10);
     add("X", 20, 0, 10, 10);
@@ -360,7 +360,7 @@ TEST_F(Manager, TheCaptureIsDroppedWhenTheHeldControlIsDisabledOrGoesInactive)
     }
 }
 
-TEST_F(Manager, AReleaseSwallowedByADialogLeavesNoCaptureBehind)
+TEST_F(UIManagerTest, AReleaseSwallowedByADialogLeavesNoCaptureBehind)
 {
     // The click opens a modal dialog, which takes the release; the framework
     // releases the capture when the dialog closes.
@@ -382,7 +382,7 @@ TEST_F(Manager, AReleaseSwallowedByADialogLeavesNoCaptureBehind)
     EXPECT_EQ(manager.getCapture(), nullptr);
 }
 
-TEST_F(Manager, AnyLeftReleaseEndsTheCapture)
+TEST_F(UIManagerTest, AnyLeftReleaseEndsTheCapture)
 {
     CountingControl* held = add("H", 0, 0, 10, 10);
     CountingControl* focus = add("F", 50, 50, 10, 10);
@@ -402,7 +402,7 @@ TEST_F(Manager, AnyLeftReleaseEndsTheCapture)
 
 // --- Removal and shutdown ----------------------------------------------------------------
 
-TEST_F(Manager, RemovalClearsTheCaptureAndTheFocusThatNameTheControl)
+TEST_F(UIManagerTest, RemovalClearsTheCaptureAndTheFocusThatNameTheControl)
 {
     CountingControl* held = add("H", 0, 0, 10, 10);
     CountingControl* focus = add("F", 20, 0, 10, 10);
@@ -442,7 +442,7 @@ TEST_F(Manager, RemovalClearsTheCaptureAndTheFocusThatNameTheControl)
     EXPECT_EQ(deaths, 3);
 }
 
-TEST_F(Manager, ShutdownDeletesEveryControlOnceAndClearsCaptureAndFocus)
+TEST_F(UIManagerTest, ShutdownDeletesEveryControlOnceAndClearsCaptureAndFocus)
 {
     CountingControl* held = add("H", 0, 0, 10, 10);
     CountingControl* focus = add("F", 20, 0, 10, 10);
@@ -480,7 +480,7 @@ TEST_F(Manager, ShutdownDeletesEveryControlOnceAndClearsCaptureAndFocus)
 
 // --- Drawing and the lit control ----------------------------------------------------------
 
-TEST_F(Manager, ControlsAreDrawnNewestFirstSoOlderOnesEndOnTop)
+TEST_F(UIManagerTest, ControlsAreDrawnNewestFirstSoOlderOnesEndOnTop)
 {
     add("A", 0, 0, 10, 10);
     CountingControl* b = add("B", 5, 5, 10, 10);
@@ -495,7 +495,7 @@ TEST_F(Manager, ControlsAreDrawnNewestFirstSoOlderOnesEndOnTop)
     EXPECT_EQ(delegateOf(names[0].first)->lastClip().bottom, 40);
 }
 
-TEST_F(Manager, FindLitControlLightsActiveControlsUnderThePointEnabledOrNot)
+TEST_F(UIManagerTest, FindLitControlLightsActiveControlsUnderThePointEnabledOrNot)
 {
     CountingControl* disabled = add("D", 0, 0, 10, 10);
     CountingControl* inactive = add("I", 0, 0, 10, 10);

@@ -1,7 +1,5 @@
-// The game's small dialogs: no more moves (its buttons, the missing shuffle
-// with a single open tile, a quit request), the two-button confirmation,
-// and the rules slide show, whose time the clock does not count; with their
-// pictures.
+// The no-more-moves dialog: its buttons, the missing shuffle with a single
+// open tile, a quit request.
 #include "game/QVAreYouSureDialog.h"
 #include "game/QVGameOverDialog.h"
 #include "tests/game/GameScreen.h"
@@ -20,12 +18,6 @@ namespace {
 const HScreenRect kShuffle = screen::shuffleButton();
 const HScreenRect kUndo = screen::undoButton();
 const HScreenRect kEndGame = screen::endGameButton();
-// The confirmation's.
-const HScreenRect kYes = screen::clearConfirmationButton(true);
-const HScreenRect kNo = screen::clearConfirmationButton(false);
-// The rules': done and next.
-const HScreenRect kRulesDone = screen::rulesDoneButton();
-const HScreenRect kRulesNext = screen::rulesNextButton();
 
 // A board with `open` present tiles, none touching another: each is free.
 void boardWithOpenTiles(QinvarDialogProbe& g, int open)
@@ -34,10 +26,6 @@ void boardWithOpenTiles(QinvarDialogProbe& g, int open)
     for (int i = 0; i < open; ++i)
         TestLayout::placeTile(g.m_board, i, 4 * i, 0, 0, i);
 }
-
-const char* const kConfirmArt[5] = {"art/besttimes_areyousure.jpg", "art/besttimes_areyousure_yes.tga",
-                                    "art/besttimes_areyousure_yes_lit.tga", "art/besttimes_areyousure_no.tga",
-                                    "art/besttimes_areyousure_no_lit.tga"};
 
 } // namespace
 
@@ -172,108 +160,4 @@ TEST(QinvarGameOverDialog, AQuitRequestQuitsTheGame)
     s.session().run();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(stateAfter, GS_QUITTING);
-}
-
-// The confirmation: only its confirm button says yes; Enter cancels; a quit
-// request says no and quits.
-TEST(QinvarAreYouSureDialog, OnlyTheConfirmButtonSaysYes)
-{
-    struct Case {
-        const char* what;
-        std::vector<HEvent> close;
-        bool confirmed;
-        bool quits;
-    };
-    const std::vector<Case> cases = {
-        {"yes", clickIn(3000, kYes), true, false},
-        {"no", clickIn(3000, kNo), false, false},
-        {"Enter", {typedAt(3000, 13)}, false, false},
-        {"a quit request", {InputEvents::s_quit(3000)}, false, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ProbeSession s;
-        ASSERT_TRUE(s.session().start());
-        QinvarDialogProbe& g = s.probe();
-        int result = -1;
-        int32_t stateAfter = -1;
-        g.onCommand = [&](QinvarDialogProbe& p, uint32_t) {
-            result = p.m_doAreYouSureDialog(kConfirmArt[0], kConfirmArt[1], kConfirmArt[2], kConfirmArt[3],
-                                            kConfirmArt[4])
-                         ? 1
-                         : 0;
-            stateAfter = p.getState();
-        };
-        s.script().batch({commandAt(2000)});
-        s.script().batch({moveTo(2100, 5, 5)}, [&] {
-            QVAreYouSureDialog* d = openDialog<QVAreYouSureDialog>();
-            ASSERT_NE(d, nullptr);
-            EXPECT_EQ(rectText(d->getDialogRect()), rectText(screen::clearConfirmation()));
-            EXPECT_EQ(rectText(d->getConfirmButton()->getDialogItemRect()), rectText(kYes));
-            EXPECT_EQ(rectText(d->getCancelButton()->getDialogItemRect()), rectText(kNo));
-            EXPECT_EQ(d->getDefaultItem(), d->getCancelButton());
-            EXPECT_STREQ(d->getConfirmButton()->getDialogItemName(), "Are you sure, ok");
-            EXPECT_STREQ(d->getCancelButton()->getDialogItemName(), "Are you sure, cancel");
-            EXPECT_TRUE(s.session().savePng(screenshotPath("areyousure.png")));
-        });
-        s.script().batch(c.close);
-        s.session().run();
-        EXPECT_EQ(result, c.confirmed ? 1 : 0);
-        EXPECT_EQ(stateAfter == GS_QUITTING, c.quits);
-        EXPECT_EQ(g.m_getPauseCount(), 0);
-        EXPECT_EQ(g.m_getPauseTime().getTime64(), 1000u);
-    }
-}
-
-// The rules start on the first slide; the time spent reading is pause.
-TEST(QinvarRules, TheSlidesTimeIsNotCounted)
-{
-    ProbeSession s;
-    ASSERT_TRUE(s.session().start());
-    QinvarDialogProbe& g = s.probe();
-    g.onCommand = [](QinvarDialogProbe& p, uint32_t) { p.doHelp(); };
-    s.script().batch({commandAt(2000)});
-    s.script().batch({moveTo(2100, 5, 5)}, [&] {
-        MVSlideShowDialog* d = openDialog<MVSlideShowDialog>();
-        ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->getCurrentSlide(), 0);
-        EXPECT_EQ(d->getSlideCount(), 2);
-        EXPECT_EQ(rectText(d->getDialogRect()), rectText(screen::boardArea()));
-        EXPECT_TRUE(g.isPaused());
-        EXPECT_TRUE(s.session().savePng(screenshotPath("rules_1.png")));
-    });
-    s.script().batch(clickIn(30000, kRulesNext));
-    s.script().batch({moveTo(30100, 5, 5)}, [&] {
-        EXPECT_EQ(openDialog<MVSlideShowDialog>()->getCurrentSlide(), 1);
-        EXPECT_TRUE(s.session().savePng(screenshotPath("rules_2.png")));
-    });
-    s.script().batch(clickIn(62000, kRulesDone));
-    s.script().batch({moveTo(62100, 5, 5)}, [&] {
-        EXPECT_EQ(openDialogCount(), 0);
-        EXPECT_FALSE(g.isPaused());
-        EXPECT_EQ(g.m_getPauseTime().getTime64(), 60000u);
-    });
-    s.session().run();
-}
-
-// A quit request while the rules are up is kept for afterwards: the game
-// quits once they close.
-TEST(QinvarRules, AQuitRequestDuringTheRulesQuitsAfterThem)
-{
-    ProbeSession s;
-    ASSERT_TRUE(s.session().start());
-    QinvarDialogProbe& g = s.probe();
-    g.onCommand = [](QinvarDialogProbe& p, uint32_t) { p.doHelp(); };
-    s.script().setKeepQuitting(false);
-    s.script().setQuitWhenDone(false);
-    s.script().batch({commandAt(2000)});
-    s.script().batch({InputEvents::s_quit(2100)});
-    s.script().batch({moveTo(2200, 5, 5)}, [&] {
-        EXPECT_EQ(openDialogCount(), 1);
-        EXPECT_NE(g.getState(), GS_QUITTING);
-    });
-    s.script().batch(clickIn(2300, kRulesDone));
-    s.session().run();
-    EXPECT_EQ(g.getState(), GS_QUITTING);
-    EXPECT_TRUE(s.script().done());
 }

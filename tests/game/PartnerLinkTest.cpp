@@ -1,8 +1,7 @@
-// The game program (build/bin/qvgame) at the edges of its process, under
-// SDL's dummy drivers: started with its standard streams closed while it
-// records a journal, and following the link to the maker's web site, where
-// a graphical launcher must not keep the game alive and a text browser in
-// the terminal must not keep it deaf to the termination signals.
+// The game program (build/bin/qvgame), under SDL's dummy drivers, following
+// the link to the maker's web site: a graphical launcher must not keep the
+// game alive, and a text browser in the terminal must not keep it deaf to
+// the termination signals.
 #include "tests/game/GameScreen.h"
 #include "tests/support/DemoWriter.h"
 #include "tests/support/ProgramSandbox.h"
@@ -20,72 +19,6 @@
 #include <vector>
 
 namespace {
-
-size_t recordsIn(const std::string& path)
-{
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
-        return 0;
-    return static_cast<size_t>(st.st_size) / DemoWriter::kRecordBytes;
-}
-
-// Started with standard output (and error) closed, the game opens them on
-// /dev/null before its first file: the journal (and the trace) would
-// otherwise take their descriptors and receive the message box that a home
-// that is no folder gives at start-up. The journal of the live run holds
-// whole records only and replays: a run on it takes every record.
-TEST(ClosedStandardStreams, TheJournalHoldsWholeRecordsAndReplays)
-{
-    const struct {
-        const char* what;
-        std::vector<int> closed;
-        std::vector<std::string> args;
-    } cases[] = {
-        {"standard output closed", {STDOUT_FILENO}, {"-s", "-journal"}},
-        {"standard output and error closed", {STDOUT_FILENO, STDERR_FILENO}, {"-s", "-journal", "-trace"}},
-        {"every standard stream closed", {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}, {"-s", "-trace", "-journal"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ProgramSandbox box;
-        const std::string notAFolder = box.home().write("home", "a file");
-        const std::vector<int> closed = c.closed;
-        box.inEveryChild([closed] {
-            for (int fd : closed)
-                closeInChild(fd);
-        });
-        RunningProgram program;
-        ASSERT_TRUE(box.start(&program, buildProgram("qvgame"), c.args, {{"HOME", notAFolder}}));
-        const std::string journalPath = box.work().file("journal.bin");
-        EXPECT_TRUE(waitFor(60, [&] { return recordsIn(journalPath) >= 3 || !program.running(); }, 5));
-        ::kill(program.pid(), SIGTERM);
-        const ChildResult r = program.wait(30);
-        EXPECT_EXITED_CLEANLY(r);
-
-        const std::string journal = box.workFile("journal.bin");
-        ASSERT_FALSE(journal.empty());
-        EXPECT_EQ(journal.size() % DemoWriter::kRecordBytes, 0u) << "bytes over whole records";
-        const std::vector<HEvent> events = DemoWriter::s_decode(journal);
-        for (const HEvent& e : events)
-            ASSERT_LE(static_cast<int>(e.type), static_cast<int>(ET_TIMESTAMP)) << "not an event record";
-        for (const std::string& line : splitLines(box.workFile("trace.txt")))
-            EXPECT_EQ(line.rfind("...", 0), 0u) << "not a trace line: " << line;
-
-        // The journal played back, then a quit: the replay's own journal
-        // takes every record as it is delivered.
-        DemoWriter replay;
-        for (const HEvent& e : events)
-            replay.event(e);
-        replay.quit(events.back().time.getTime64() + 1);
-        ProgramSandbox again;
-        ASSERT_TRUE(replay.writeTo(again.work().file("demo.bin")));
-        const ChildResult played = again.run(buildProgram("qvgame"), {"-s", "-journal", "-demo", "demo.bin"});
-        EXPECT_EXITED_CLEANLY(played);
-        EXPECT_EQ(again.workFile("journal.bin"), replay.bytes());
-    }
-}
-
-// --- The link to the maker's web site ---------------------------------------
 
 // A browser stub that stays open: it writes its process id to "started",
 // then waits (for at most 30 seconds), as a browser window does.

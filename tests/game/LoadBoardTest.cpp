@@ -1,5 +1,5 @@
-// Reading layouts: one line at a time, whole files through the directory file
-// system, and how the deal copes with a layout it cannot read.
+// Reading whole layout files through the directory file system: every line
+// into its slot, the size limit, empty and short files, malformed lines.
 #include "game/QVBoard.h"
 
 #include "tests/support/DealtBoard.h"
@@ -14,59 +14,6 @@
 #include <vector>
 
 namespace {
-
-bool samePosition(const TilePosition& a, const TilePosition& b)
-{
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
-std::string describe(const TilePosition& p)
-{
-    return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + ")";
-}
-
-// --- One line ---------------------------------------------------------------
-
-struct LineCase {
-    const char* name;
-    const char* text;
-    TilePosition expected; // the work record starts as (1, 2, 3)
-    int consumed;          // where the next call continues
-};
-
-class ReadLayoutLine : public testing::TestWithParam<LineCase> {};
-
-TEST_P(ReadLayoutLine, FillsWhatTheLineGivesAndContinuesAfterIt)
-{
-    const LineCase& c = GetParam();
-    std::vector<char> text(c.text, c.text + std::strlen(c.text) + 1);
-    TilePosition work = {1, 2, 3};
-    char* next = QVBoard::readLayoutFromBuffer(text.data(), &work);
-    EXPECT_TRUE(samePosition(work, c.expected)) << describe(work);
-    EXPECT_EQ(next - text.data(), c.consumed);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Lines, ReadLayoutLine,
-    testing::Values(LineCase{"Plain", "4,6,1\n5,5,5\n", {4, 6, 1}, 6},
-                    LineCase{"LeadingBlanks", "  4,6,1\n", {4, 6, 1}, 8},
-                    LineCase{"BlankAfterComma", "4, 6,1\n", {4, 6, 1}, 7},
-                    LineCase{"BlankBeforeCommaReadsOnlyX", "4 ,6,1\n", {4, 2, 3}, 7},
-                    LineCase{"TwoFieldsKeepZ", "4,6\n", {4, 6, 3}, 4},
-                    LineCase{"NoNumberKeepsAll", "x,6,1\n", {1, 2, 3}, 6},
-                    LineCase{"SignsAndTrailingText", "-3,+2,0 the rest is ignored\n7,7,7", {-3, 2, 0}, 28},
-                    LineCase{"CarriageReturn", "4,6,1\r\n5,5,5", {4, 6, 1}, 7},
-                    LineCase{"NoFinalLineFeed", "4,6,1", {4, 6, 1}, 5},
-                    LineCase{"NeverReadsIntoTheNextLine", "4,\n6,1\n", {4, 2, 3}, 3},
-                    LineCase{"HugeNumberSaturates", "99999999999,0,0\n", {INT32_MAX, 0, 0}, 16},
-                    // An empty line is not passed: every later call stops there.
-                    LineCase{"EmptyLine", "\n4,6,1\n", {1, 2, 3}, 0},
-                    LineCase{"BlankLine", "   \n4,6,1\n", {1, 2, 3}, 3},
-                    LineCase{"EmptyLineWithCarriageReturn", "\r\n4,6,1\n", {1, 2, 3}, 0},
-                    LineCase{"EndOfText", "", {1, 2, 3}, 0}),
-    [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
-
-// --- Whole files ------------------------------------------------------------
 
 class LoadBoard : public testing::Test {
 protected:
@@ -214,44 +161,6 @@ TEST_F(LoadBoard, NeedsAFileSystem)
     QVBoard board;
     EXPECT_FALSE(board.loadBoard("layouts/pyramid.qvl", out, static_cast<int>(sizeof(out))));
     EXPECT_TRUE(allUntouched());
-}
-
-// --- The deal on a layout it cannot read --------------------------------------
-
-TEST(NewBoardOnAnUnreadableLayout, DealsNothingAndLeavesTheBoardAsItWas)
-{
-    const char* const cases[] = {"missing", "no first triple", "too long", "out of range"};
-    for (const char* name : cases) {
-        DealtBoard t;
-        t.writeLayout("layouts/no first triple", "tiles\n2,0,0\n");
-        t.writeLayout("layouts/too long", std::string(8193, ' '));
-        t.writeLayout("layouts/out of range", "2,0,0\n2,2,99999999\n");
-        // A readable deal first, with a pair taken and a tile selected.
-        ASSERT_TRUE(t.deal(7));
-        QVTile* first = nullptr;
-        QVTile* second = nullptr;
-        ASSERT_TRUE(t.board.matchExists(&first, &second, 0));
-        t.board.removeTiles(first, second, MvTime{100, 0});
-        ASSERT_TRUE(t.board.matchExists(&first, &second, 0));
-        t.board.selectedTile = first;
-        first->selected = true;
-        const std::vector<QVTile> tiles(std::begin(t.board.tiles), std::end(t.board.tiles));
-        const std::vector<QVTile*> order(std::begin(t.board.drawOrder), std::end(t.board.drawOrder));
-        const int undoTop = t.board.undoTop;
-
-        EXPECT_FALSE(t.deal(7, std::string("layouts/") + name)) << name;
-        EXPECT_EQ(t.board.tilesLeft, QVBoard::kTileCount - 2) << name;
-        EXPECT_EQ(t.board.undoTop, undoTop) << name;
-        EXPECT_EQ(t.board.selectedTile, first) << name;
-        for (int i = 0; i < QVBoard::kTileCount; ++i) {
-            const QVTile& was = tiles[static_cast<size_t>(i)];
-            const QVTile& is = t.board.tiles[i];
-            ASSERT_TRUE(is.present == was.present && is.selected == was.selected && is.x == was.x &&
-                        is.y == was.y && is.z == was.z && is.face == was.face && is.matchGroup == was.matchGroup)
-                << name << " slot " << i;
-            ASSERT_EQ(t.board.drawOrder[i], order[static_cast<size_t>(i)]) << name;
-        }
-    }
 }
 
 } // namespace

@@ -96,7 +96,7 @@ std::vector<int16_t> bothSides(const std::vector<int16_t>& mono)
     return out;
 }
 
-class MixerTest : public testing::Test {
+class HAudioMixerTest : public testing::Test {
 protected:
     void SetUp() override { mixer.configureStreamingAudioSource(2, 16, kRate); }
     Mixer mixer;
@@ -146,7 +146,7 @@ TEST(HAudioMixer, TheVolumeFormulaIsAShiftBy8)
     }
 }
 
-TEST_F(MixerTest, TheLoopCountSaysHowOftenASamplePlays)
+TEST_F(HAudioMixerTest, TheLoopCountSaysHowOftenASamplePlays)
 {
     const std::vector<int16_t> values = {100, 200, 300};
     struct Case {
@@ -171,7 +171,7 @@ TEST_F(MixerTest, TheLoopCountSaysHowOftenASamplePlays)
     }
 }
 
-TEST_F(MixerTest, PlaySampleRefusesWhatDoesNotFitTheMixer)
+TEST_F(HAudioMixerTest, PlaySampleRefusesWhatDoesNotFitTheMixer)
 {
     const std::vector<int16_t> values = {1000, 2000, 3000, 4000};
     struct Case {
@@ -210,7 +210,7 @@ TEST_F(MixerTest, PlaySampleRefusesWhatDoesNotFitTheMixer)
     EXPECT_EQ(voice, 0) << "the refusals used no voice";
 }
 
-TEST_F(MixerTest, ASampleAtAnotherRateIsTraced)
+TEST_F(HAudioMixerTest, ASampleAtAnotherRateIsTraced)
 {
     TempDir dir;
     HStandardFileSystem traceFs;
@@ -226,7 +226,7 @@ TEST_F(MixerTest, ASampleAtAnotherRateIsTraced)
               "HAudioMixerStreamingAudioSource::playSample - the sample's rate is 11025 Hz, not 22050 Hz\n");
 }
 
-TEST_F(MixerTest, OnlyWholeFramesOfASampleArePlayed)
+TEST_F(HAudioMixerTest, OnlyWholeFramesOfASampleArePlayed)
 {
     // Three values of a stereo sample: one frame and a stray value that a
     // second frame would read past the end of the data.
@@ -245,7 +245,7 @@ TEST_F(MixerTest, OnlyWholeFramesOfASampleArePlayed)
     EXPECT_EQ(mix8(stereo8, 6), std::vector<uint8_t>({l8, r8, l8, r8, l8, r8}));
 }
 
-TEST_F(MixerTest, ANinthSampleFindsNoVoice)
+TEST_F(HAudioMixerTest, ANinthSampleFindsNoVoice)
 {
     std::vector<Sample16> samples;
     for (int i = 0; i < 9; ++i)
@@ -326,7 +326,7 @@ TEST(HAudioMixer, SilenceIsZeroIn16BitsAnd128In8Bits)
     }
 }
 
-TEST_F(MixerTest, AMutedMixerIsSilentButGoesOn)
+TEST_F(HAudioMixerTest, AMutedMixerIsSilentButGoesOn)
 {
     ScriptedMusic music(2);
     mixer.playCompressedAudioStream(nullptr, &music, 255);
@@ -342,7 +342,7 @@ TEST_F(MixerTest, AMutedMixerIsSilentButGoesOn)
     EXPECT_EQ(out[1], ((6 * 255) >> 8) + ((30 * 255) >> 8));
 }
 
-TEST_F(MixerTest, VoiceControlsActOnOneVoice)
+TEST_F(HAudioMixerTest, VoiceControlsActOnOneVoice)
 {
     Sample16 ramp({100, 200, 300, 400}, 1);
     int voice = -1;
@@ -372,7 +372,7 @@ TEST_F(MixerTest, VoiceControlsActOnOneVoice)
     EXPECT_EQ(mix16(mixer, 1), std::vector<int16_t>(2, 0));
 }
 
-TEST_F(MixerTest, MusicIsTheBaseLayer)
+TEST_F(HAudioMixerTest, MusicIsTheBaseLayer)
 {
     ScriptedMusic music(2, 1000);
     int handle = -1;
@@ -403,7 +403,7 @@ TEST_F(MixerTest, MusicIsTheBaseLayer)
     EXPECT_TRUE(music.requests.empty()) << "a stopped stream is not read";
 }
 
-TEST_F(MixerTest, MonoMusicSoundsOnBothChannels)
+TEST_F(HAudioMixerTest, MonoMusicSoundsOnBothChannels)
 {
     ScriptedMusic music(1, 100);
     mixer.playCompressedAudioStream(nullptr, &music, 255);
@@ -412,7 +412,7 @@ TEST_F(MixerTest, MonoMusicSoundsOnBothChannels)
     EXPECT_EQ(out, bothSides({(100 * 255) >> 8, (200 * 255) >> 8, (300 * 255) >> 8}));
 }
 
-TEST_F(MixerTest, ShortMusicIsCompletedWithSilence)
+TEST_F(HAudioMixerTest, ShortMusicIsCompletedWithSilence)
 {
     for (const int channels : {1, 2}) {
         SCOPED_TRACE(testing::Message() << channels << " music channels");
@@ -430,7 +430,7 @@ TEST_F(MixerTest, ShortMusicIsCompletedWithSilence)
     }
 }
 
-TEST_F(MixerTest, LongChunksAreMixedInPiecesTheScratchBufferHolds)
+TEST_F(HAudioMixerTest, LongChunksAreMixedInPiecesTheScratchBufferHolds)
 {
     ScriptedMusic music(2);
     mixer.playCompressedAudioStream(nullptr, &music, 255);

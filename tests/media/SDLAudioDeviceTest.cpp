@@ -1,8 +1,7 @@
-// The audio devices through SDL's own drivers: the factory's choice by
-// "c_soundDriver", the buffer SDL asks to have filled in each format, the
-// mixer pulled on SDL's audio thread (dummy driver), a played sample in the
-// file of the disk driver, and the failures. Tests that need another driver
-// than the dummy one run in a child process.
+// The audio device through SDL's own drivers: the buffer SDL asks to have
+// filled in each format, a played sample in the file of the disk driver, and
+// the failures. Tests that need another driver than the dummy one run in a
+// child process.
 #include "engine/core/HCvarManager.h"
 #include "engine/media/HAudioDevice.h"
 #include "engine/media/HAudioMixerStreamingAudioSource.h"
@@ -29,79 +28,6 @@ namespace {
 
 constexpr int kRate = 22050;
 using Mixer = HAudioMixerStreamingAudioSource;
-
-class Cvars {
-public:
-    Cvars() { EXPECT_TRUE(m_cvars.initCvarManager()); }
-    ~Cvars() { m_cvars.shutdownCvarManager(); }
-    HCvarManager* withDriver(const char* driver)
-    {
-        if (driver)
-            m_cvars.addVariable("c_soundDriver", driver, 0);
-        return &m_cvars;
-    }
-
-private:
-    HCvarManager m_cvars;
-};
-
-TEST(AudioDeviceFactory, NullInAnyCaseGivesTheSilentDeviceWhichNeverCallsBack)
-{
-    for (const char* value : {"null", "NULL", "nUlL"}) {
-        SCOPED_TRACE(value);
-        Cvars cvars;
-        RecordingAudioSource silent;
-        HAudioDevice* device = HAudioDevice::s_createAudioDevice(cvars.withDriver(value), &silent, 2, 16, kRate);
-        ASSERT_NE(device, nullptr);
-        EXPECT_EQ(device->getNumChannels(), 0) << "the silent device records no format";
-        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "and opens nothing";
-        device->suspendAudioDevice();
-        device->resumeAudioDevice();
-
-        // Meanwhile a real device pulls its own source a few times: the
-        // silent device's source has still never been read.
-        RecordingAudioSource pulled;
-        HAudioDevice* sdl = HAudioDevice::s_createAudioDevice(nullptr, &pulled, 2, 16, kRate);
-        ASSERT_NE(sdl, nullptr);
-        EXPECT_TRUE(pulled.waitForChunks(3));
-        HAudioDevice::s_destroyAudioDevice(sdl);
-        HAudioDevice::s_destroyAudioDevice(device);
-        EXPECT_EQ(silent.chunks(), 0);
-    }
-}
-
-TEST(AudioDeviceFactory, AnythingElseGivesTheSDLDevice)
-{
-    struct Case {
-        const char* name;
-        const char* value; // null: the variable is not there
-        bool manager;
-    };
-    const Case cases[] = {
-        {"default", "default", true}, {"sdl", "sdl", true},  {"a prefix of null", "nul", true},
-        {"null and a blank", "null ", true}, {"empty", "", true}, {"no variable", nullptr, true},
-        {"no manager", nullptr, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Cvars cvars;
-        RecordingAudioSource source;
-        HCvarManager* manager = c.manager ? cvars.withDriver(c.value) : nullptr;
-        HAudioDevice* device = HAudioDevice::s_createAudioDevice(manager, &source, 2, 16, kRate);
-        ASSERT_NE(device, nullptr);
-        EXPECT_EQ(device->getNumChannels(), 2);
-        EXPECT_EQ(device->getBitsPerSample(), 16);
-        EXPECT_EQ(device->getSampleRate(), kRate);
-        EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
-        EXPECT_TRUE(source.waitForChunks(1)) << "SDL calls back once the device is open";
-        HAudioDevice::s_destroyAudioDevice(device);
-        // Closed: audio shut down again, and no timer subsystem was ever
-        // started.
-        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
-        EXPECT_EQ(SDL_WasInit(SDL_INIT_TIMER), 0u);
-    }
-    HAudioDevice::s_destroyAudioDevice(nullptr);
-}
 
 TEST(SDLAudioDevice, AsksForABufferSizedByTheRateInItsOwnFormat)
 {
@@ -149,76 +75,6 @@ TEST(SDLAudioDevice, RefusesANullSourceAndClosesWhenDeletedOpen)
     EXPECT_TRUE(source.waitForChunks(1));
     delete device;
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
-}
-
-// The mixer as the framework sets it up, with sounds loaded through the
-// sound manager and an SDL device pulling it through a recorder.
-class MixerOnDevice : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        mixer.configureStreamingAudioSource(2, 16, kRate);
-        ASSERT_TRUE(sounds.initSoundManager(&fs, &mixer, 2, 16, kRate));
-    }
-    void TearDown() override
-    {
-        // The framework's order: the device first, then the voices' data.
-        HAudioDevice::s_destroyAudioDevice(device);
-        mixer.shutdownStreamingAudioSource();
-        sounds.shutdownSoundManager();
-    }
-
-    MemoryFileSystem fs;
-    Mixer mixer;
-    HSoundManager sounds;
-    RecordingAudioSource recorder{&mixer};
-    HAudioDevice* device = nullptr;
-};
-
-TEST_F(MixerOnDevice, TheDummyDriverPullsChunksFromTheMixer)
-{
-    fs.add("sound/short.wav", WavFixtures::wav(1, 16, kRate, WavFixtures::pcm16(std::vector<int16_t>(300, 500))));
-    ASSERT_EQ(sounds.playSoundByName(nullptr, "sound/short.wav", 0, 255, 0, false), 1);
-    ASSERT_TRUE(sounds.m_soundIsPlaying("sound/short.wav"));
-    device = HAudioDevice::s_createAudioDevice(nullptr, &recorder, 2, 16, kRate);
-    ASSERT_NE(device, nullptr);
-    // The 300 frames end within the first chunk the device mixes.
-    ASSERT_TRUE(recorder.waitForChunks(2));
-    EXPECT_FALSE(sounds.m_soundIsPlaying("sound/short.wav"));
-}
-
-// Sounds started, stopped and unloaded on this thread while SDL's audio
-// thread mixes them: meant for the thread sanitizer as much as for the
-// result. Stopping a voice before its data is freed is what keeps the
-// threads apart.
-TEST_F(MixerOnDevice, SoundsStartAndStopWhileTheAudioThreadMixes)
-{
-    const char* names[] = {"sound/a.wav", "sound/b.wav", "sound/c.wav"};
-    for (int i = 0; i < 3; ++i)
-        fs.add(names[i], WavFixtures::wav(i == 1 ? 2 : 1, i == 2 ? 8 : 16, kRate,
-                                          Bytes(static_cast<size_t>(3000 + 1000 * i), 0x30)));
-    device = HAudioDevice::s_createAudioDevice(nullptr, &recorder, 2, 16, kRate);
-    ASSERT_NE(device, nullptr);
-    for (int round = 0; round < 60; ++round) {
-        int voice = -1;
-        EXPECT_EQ(sounds.playSoundByName(&voice, names[round % 3], round % 4 == 0 ? -1 : 0, 200, 0, true), 1);
-        if (round % 5 == 4) {
-            // Asks the mixer about the voices without a break until the
-            // audio thread has mixed another chunk, so that the two threads
-            // really overlap.
-            const int target = recorder.chunks() + 1;
-            for (int spins = 0; recorder.chunks() < target && spins < 100000000; ++spins)
-                sounds.m_soundIsPlaying(names[spins % 3]);
-            ASSERT_TRUE(recorder.waitForChunks(target));
-        }
-        if (round % 10 == 9) {
-            for (int v = 0; v < Mixer::kNumVoices; ++v)
-                sounds.stopSound(v);
-            EXPECT_FALSE(sounds.m_soundIsPlaying(names[round % 3]));
-            sounds.unloadAudioSample(names[round % 3]);
-        }
-    }
-    ASSERT_TRUE(recorder.waitForChunks(recorder.chunks() + 2));
 }
 
 TEST(SDLAudioDevice, ABogusDriverMakesTheFactoryFail)
