@@ -37,7 +37,8 @@ LayoutFairness::Tally LayoutFairness::s_measure(ArchiveBoard& archive, int32_t l
         std::vector<BoardSolver::Move> moves;
         for (size_t i = next++; i < boards.size(); i = next++) {
             Outcome& o = outcomes[i];
-            o.verdict = boards[i].solve(budget, &moves);
+            if (budget > 0)
+                o.verdict = boards[i].solve(budget, &moves);
             // Each play of each deal draws its own moves.
             for (int32_t p = 0; p < plays; ++p)
                 o.carelessCleared += boards[i].playCarelessly(seeds[i] * 1000u + static_cast<uint32_t>(p)) ? 1 : 0;

@@ -36,6 +36,8 @@ public:
     // times carelessly, once greedily and once sightedly, on `threads` threads (the deals
     // themselves one after the other, as the archive is one). A deal that
     // fails counts as neither cleared nor proven, and as played and lost.
+    // A budget of 0 leaves the search out (every deal undecided), for a
+    // measure of the players alone.
     static Tally s_measure(ArchiveBoard& archive, int32_t layout, uint32_t first, int32_t deals, int32_t budget,
                            int32_t plays, int32_t threads = 1);
 
