@@ -469,18 +469,23 @@ int32_t BoardSolver::m_freed(const Present& present, const Move& m) const
     return freed;
 }
 
-BoardSolver::Move BoardSolver::m_greedyMove(const Present& present, const Faces& faces,
-                                            const std::vector<Move>& pairs) const
+void BoardSolver::m_countGroups(const Present& present, const Faces& faces, GroupCounts* left, GroupCounts* open) const
 {
-    std::array<int32_t, QVBoard::kMatchGroups> left{};
-    std::array<int32_t, QVBoard::kMatchGroups> open{};
     for (int32_t i = 0; i < QVBoard::kTileCount; ++i) {
         const int32_t g = faces[static_cast<size_t>(i)];
         if (!present[static_cast<size_t>(i)] || g < 0 || g >= QVBoard::kMatchGroups)
             continue;
-        ++left[static_cast<size_t>(g)];
-        open[static_cast<size_t>(g)] += m_free(present, i) ? 1 : 0;
+        ++(*left)[static_cast<size_t>(g)];
+        (*open)[static_cast<size_t>(g)] += m_free(present, i) ? 1 : 0;
     }
+}
+
+BoardSolver::Move BoardSolver::m_greedyMove(const Present& present, const Faces& faces,
+                                            const std::vector<Move>& pairs) const
+{
+    GroupCounts left{};
+    GroupCounts open{};
+    m_countGroups(present, faces, &left, &open);
     const Move* best = nullptr;
     int32_t bestFreed = -1;
     for (const Move& m : pairs) {
@@ -513,15 +518,9 @@ std::vector<std::pair<int32_t, BoardSolver::Move>> BoardSolver::m_plans(const Pr
                                                                         const Present& seen,
                                                                         const std::vector<Move>& pairs) const
 {
-    std::array<int32_t, QVBoard::kMatchGroups> left{};
-    std::array<int32_t, QVBoard::kMatchGroups> open{};
-    for (int32_t i = 0; i < QVBoard::kTileCount; ++i) {
-        const int32_t g = faces[static_cast<size_t>(i)];
-        if (!present[static_cast<size_t>(i)] || g < 0 || g >= QVBoard::kMatchGroups)
-            continue;
-        ++left[static_cast<size_t>(g)];
-        open[static_cast<size_t>(g)] += m_free(present, i) ? 1 : 0;
-    }
+    GroupCounts left{};
+    GroupCounts open{};
+    m_countGroups(present, faces, &left, &open);
     std::vector<std::pair<int32_t, Move>> weighed;
     for (const Move& m : pairs) {
         const int32_t g = faces[static_cast<size_t>(m.first)];

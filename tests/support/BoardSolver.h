@@ -135,6 +135,10 @@ private:
     bool m_clickable(const Present& present, int32_t slot) const;
     std::vector<Move> m_pairs(const Present& present) const { return m_pairs(present, m_group); }
     std::vector<Move> m_pairs(const Present& present, const Faces& faces) const;
+    // How many tiles of each group of `faces` are present, and how many of
+    // them free.
+    using GroupCounts = std::array<int32_t, QVBoard::kMatchGroups>;
+    void m_countGroups(const Present& present, const Faces& faces, GroupCounts* left, GroupCounts* open) const;
     // The tiles not free before that are free once the pair has gone.
     int32_t m_freed(const Present& present, const Move& m) const;
     // The greedy player's choice among `pairs` (not empty), its groups
