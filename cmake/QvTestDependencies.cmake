@@ -10,7 +10,9 @@
 # by every folder added after the call.
 macro(qv_find_test_dependencies missing)
     set(${missing} "")
-    if("GTEST" IN_LIST ARGN)
+    # A macro's ARGN is no variable that IN_LIST could read: copied first.
+    set(qv_test_dependency_options ${ARGN})
+    if("GTEST" IN_LIST qv_test_dependency_options)
         find_package(GTest QUIET)
         if(NOT GTest_FOUND)
             list(APPEND ${missing} "GoogleTest (libgtest-dev)")

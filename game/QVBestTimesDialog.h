@@ -1,11 +1,13 @@
-// The best-times dialog: the 8 best results of one layout at a time, with
-// arrows to step through the 18 layouts, a Clear button that empties the
+// The best-times dialog: the best results of one layout at a time, with
+// arrows to step through the layouts, a Clear button that empties the
 // shown layout after a confirmation, and OK. The entry made last in this
 // run blinks, and only while its own layout is shown.
 #pragma once
 
+#include "game/LayoutCatalogue.h"
 #include "game/QVHighScore.h"
 #include "game/QVDialog.h"
+#include "game/RuleAmounts.h"
 #include "ui/MVDialogItemButton.h"
 #include "ui/MVDialogItemTextLine.h"
 #include "ui/MVSprite.h"
@@ -18,8 +20,8 @@ class Qinvar;
 
 class QVBestTimesDialog : public QVDialog {
 public:
-    static constexpr int kLayouts = 18;
-    static constexpr int kPlaces = 8;
+    static constexpr int kLayouts = catalogue::kLayoutCount;
+    static constexpr int kPlaces = rules::kBestTimePlaces;
 
     QVBestTimesDialog();
     ~QVBestTimesDialog() override;
@@ -34,7 +36,7 @@ public:
     // The game answers the Clear button. True.
     bool initDialog(H2DDisplayDevice* display, HFileSystem* files, QVHighScore table[kLayouts][kPlaces],
                     int32_t layout, Qinvar* game);
-    // Copies the table and writes the shown layout's 32 text lines.
+    // Copies the table and writes the shown layout's text lines, four a place.
     void loadTextLines(QVHighScore table[kLayouts][kPlaces]);
 
     int32_t getShownLayout() const { return m_iShownLayout; }
@@ -47,7 +49,7 @@ public:
     MVDialogItemTextLine* getTilesLine(int32_t place) { return &m_aTilesLines[place]; }
 
 protected:
-    // Shows layout + delta, wrapping round the 18 layouts.
+    // Shows layout + delta, wrapping round the layouts.
     void m_stepLayout(int32_t delta);
     // The title button shows the shown layout's title.
     void m_showTitle();

@@ -9,13 +9,9 @@
 
 #include <cstdint>
 
-const char* const QVBoard::s_akpLayouts[kLayoutCount] = {
-    "layouts/classic.qvl",   "layouts/coliseum.qvl",  "layouts/pyramid.qvl",   "layouts/quin.qvl",
-    "layouts/temple.qvl",    "layouts/hurricane.qvl", "layouts/mora.qvl",      "layouts/moravel0.qvl",
-    "layouts/moravel1.qvl",  "layouts/moravel2.qvl",  "layouts/moravel3.qvl",  "layouts/moravel4.qvl",
-    "layouts/moravel5.qvl",  "layouts/moravel6.qvl",  "layouts/moravel7.qvl",  "layouts/moravel8.qvl",
-    "layouts/moravel9.qvl",  "layouts/moravel10.qvl",
-};
+#define QV_LAYOUT_FILE(file, title, kind, map) file,
+const char* const QVBoard::s_akpLayouts[kLayoutCount] = {QV_LAYOUT_CATALOGUE(QV_LAYOUT_FILE)};
+#undef QV_LAYOUT_FILE
 
 namespace {
 

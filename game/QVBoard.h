@@ -17,6 +17,7 @@
 #include "engine/core/HScreenPoint.h"
 #include "engine/core/MvTime.h"
 #include "game/QVTile.h"
+#include "game/LayoutCatalogue.h"
 #include "game/TilePosition.h"
 
 #include <cstdint>
@@ -31,7 +32,7 @@ public:
     // Only 72 pairs can leave a board of 144 tiles.
     static constexpr int kUndoDepth = kTileCount / 2;
     static constexpr int kMatchGroups = 36;
-    static constexpr int kLayoutCount = 18;
+    static constexpr int kLayoutCount = catalogue::kLayoutCount;
     static constexpr int kMaxLayoutBytes = 8192;
     // Layout coordinates beyond this, in half tiles, would lie far off the
     // 640 x 480 screen; refusing them keeps every sum of the geometry and of
@@ -68,7 +69,8 @@ public:
         {34, 36, 1}, {34, 37, 1}, {34, 38, 1}, {35, 48, 1}, {35, 49, 1}, {35, 50, 1}, {35, 51, 1},
     };
 
-    // The layout files of the resource archive, indexed by the layout option.
+    // The layout files of the resource archive, indexed by the layout option
+    // (game/LayoutCatalogue.h).
     static const char* const s_akpLayouts[kLayoutCount];
 
     UndoEntry undoStack[kUndoDepth]; // removed pairs, oldest at index 0

@@ -12,9 +12,9 @@ struct QVOptions {
     float soundVolume;   // 0..1, scales every sound effect
     float musicVolume;   // 0..1, the soundtrack
     int32_t autoHint;    // 0 or 1
-    int32_t tileSet;     // 0-8
-    int32_t background;  // table top, 0-9
-    int32_t layout;      // 0-17
+    int32_t tileSet;     // index into catalogue::kTileSets
+    int32_t background;  // table top, index into catalogue::kTableTops
+    int32_t layout;      // index into catalogue::kLayouts
     int32_t fullscreen;  // 0 or 1
     char lastHighScoreName[kNameBytes];
 

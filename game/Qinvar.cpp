@@ -1,6 +1,6 @@
 // The game object's construction, start-up and shutdown, its sprite table
-// with the art of every slot, and the assets it loads behind the loading
-// screen.
+// (the slots and their art are listed in QVSprite.h), and the assets it
+// loads behind the loading screen.
 #include "game/Qinvar.h"
 
 #include "engine/core/HCvarManager.h"
@@ -28,137 +28,6 @@ constexpr int kAudioRate = 22050;
 // The splash sound plays at a fixed level, before the options could scale it.
 constexpr unsigned char kSplashVolume = 192;
 
-// The art of every slot of the sprite table; null for a slot that the asset
-// loader leaves empty.
-const char* const kSpriteArt[QVS_COUNT] = {
-    "art/font.tga",
-    "art/pause_qz.jpg",
-    "art/left_qz.jpg",
-    "art/start_qz.jpg",
-    "art/arrow_left_qz.tga",
-    "art/arrow_right_qz.tga",
-    "art/arrow_left_lit_qz.tga",
-    "art/arrow_right_lit_qz.tga",
-    nullptr, // the chosen table top
-    "art/shadow_top.tga",
-    "art/shadow_right.tga",
-    "art/nomatch_alpha_qz.tga",
-    "art/board_complete_qz.jpg",
-    "art/gameover_qz.jpg",
-    nullptr,
-    nullptr,
-    // Layout previews, 16 + layout.
-    "art/preview_layout_1.jpg",
-    "art/preview_layout_2.jpg",
-    "art/preview_layout_3.jpg",
-    "art/preview_layout_4.jpg",
-    "art/preview_layout_5.jpg",
-    "art/preview_layout_6.jpg",
-    "art/preview_layout_7.jpg",
-    "art/preview_layout_8.jpg",
-    "art/preview_layout_9.jpg",
-    "art/preview_layout_10.jpg",
-    "art/preview_layout_11.jpg",
-    "art/preview_layout_12.jpg",
-    "art/preview_layout_13.jpg",
-    "art/preview_layout_14.jpg",
-    "art/preview_layout_15.jpg",
-    "art/preview_layout_16.jpg",
-    "art/preview_layout_17.jpg",
-    "art/preview_layout_18.jpg",
-    // Layout titles, 34 + layout.
-    "art/title_layout_1.tga",
-    "art/title_layout_2.tga",
-    "art/title_layout_3.tga",
-    "art/title_layout_4.tga",
-    "art/title_layout_5.tga",
-    "art/title_layout_6.tga",
-    "art/title_layout_7.tga",
-    "art/title_layout_8.tga",
-    "art/title_layout_9.tga",
-    "art/title_layout_10.tga",
-    "art/title_layout_11.tga",
-    "art/title_layout_12.tga",
-    "art/title_layout_13.tga",
-    "art/title_layout_14.tga",
-    "art/title_layout_15.tga",
-    "art/title_layout_16.tga",
-    "art/title_layout_17.tga",
-    "art/title_layout_18.tga",
-    // Tile-set previews, 52 + tile set, in the order of s_akpTileSets.
-    "art/preview_tile_1.tga",
-    "art/preview_tile_2.tga",
-    "art/preview_tile_tovani.tga",
-    "art/preview_tile_3.tga",
-    "art/preview_tile_4.tga",
-    "art/preview_tile_5.tga",
-    "art/preview_tile_6.tga",
-    "art/preview_tile_7.tga",
-    "art/preview_tile_8.tga",
-    // Table-top previews, 61 + table top, in the order of s_akpBackgrounds.
-    "art/preview_background_10.jpg",
-    "art/preview_background_1.jpg",
-    "art/preview_background_2.jpg",
-    "art/preview_background_3.jpg",
-    "art/preview_background_4.jpg",
-    "art/preview_background_5.jpg",
-    "art/preview_background_6.jpg",
-    "art/preview_background_7.jpg",
-    "art/preview_background_8.jpg",
-    "art/preview_background_9.jpg",
-    // Buttons.
-    "art/icon_start_qz.tga",
-    "art/icon_start_lit_qz.tga",
-    "art/icon_clicktocontinue_lit.tga",
-    nullptr,
-    nullptr,
-    "art/icon_exit_qz.tga",
-    "art/icon_exit_lit_qz.tga",
-    "art/icon_showmoves_qz.tga",
-    "art/icon_showmoves_lit_qz.tga",
-    "art/icon_hint_qz.tga",
-    "art/icon_hint_lit_qz.tga",
-    "art/icon_findmatch_qz.tga",
-    "art/icon_findmatch_lit_qz.tga",
-    "art/icon_options_qz.tga",
-    "art/icon_options_lit_qz.tga",
-    "art/icon_pause_qz.tga",
-    "art/icon_pause_lit_qz.tga",
-    "art/icon_resume_qz.tga",
-    "art/icon_resume_lit_qz.tga",
-    "art/icon_moravel_qz.tga",
-    "art/icon_moravel_lit_qz.tga",
-    "art/icon_newgame_qz.tga",
-    "art/icon_newgame_lit_qz.tga",
-    "art/icon_rules_qz.tga",
-    "art/icon_rules_lit_qz.tga",
-    "art/icon_shuffle_qz.tga",
-    "art/icon_shuffle_lit_qz.tga",
-    "art/icon_undo_qz.tga",
-    "art/icon_undo_lit_qz.tga",
-    // Labels of the information strip.
-    "art/icon_score_qz.tga",
-    "art/icon_tiles_left_qz.tga",
-    "art/icon_available_qz.tga",
-    // Digits, colon and comma.
-    "art/font_number_0.tga",
-    "art/font_number_1.tga",
-    "art/font_number_2.tga",
-    "art/font_number_3.tga",
-    "art/font_number_4.tga",
-    "art/font_number_5.tga",
-    "art/font_number_6.tga",
-    "art/font_number_7.tga",
-    "art/font_number_8.tga",
-    "art/font_number_9.tga",
-    "art/font_colon.tga",
-    "art/font_comma.tga",
-    // Hover outlines.
-    "art/outline_green.tga",
-    "art/outline_red.tga",
-    nullptr, // the chosen tile set
-};
-
 HScreenRect rectOf(const geo::Box& b)
 {
     return HScreenRect(b.x, b.y, b.right(), b.bottom());
@@ -173,16 +42,9 @@ const char* const Qinvar::s_kpCompany = "Moravel";
 const char* const Qinvar::s_kpProduct = "Qinvar";
 const char* const Qinvar::s_kpSupportAddress = "support@moravel.example.org";
 
-const char* const Qinvar::s_akpTileSets[kTileSetCount] = {
-    "art/tileset_1.tga", "art/tileset_2.tga", "art/tileset_tovani.tga",
-    "art/tileset_3.tga", "art/tileset_4.tga", "art/tileset_5.tga",
-    "art/tileset_6.tga", "art/tileset_7.tga", "art/tileset_8.tga",
-};
+const char* const Qinvar::s_akpTileSets[kTileSetCount] = {QV_TILE_SET_CATALOGUE(QV_LOOK_ART)};
 
-const char* const Qinvar::s_akpBackgrounds[kBackgroundCount] = {
-    "art/arena10_qz.jpg", "art/arena1_qz.jpg", "art/arena2_qz.jpg", "art/arena3_qz.jpg", "art/arena4_qz.jpg",
-    "art/arena5_qz.jpg",  "art/arena6_qz.jpg", "art/arena7_qz.jpg", "art/arena8_qz.jpg", "art/arena9_qz.jpg",
-};
+const char* const Qinvar::s_akpBackgrounds[kBackgroundCount] = {QV_TABLE_TOP_CATALOGUE(QV_LOOK_ART)};
 
 const char* const Qinvar::s_akpSounds[] = {
     "sound/qv_guiclick.wav", "sound/qv_click.wav", "sound/qv_unclick.wav", "sound/qv_match.ogg",
@@ -279,7 +141,7 @@ void Qinvar::m_initSpriteInfo()
 {
     for (int slot = 0; slot < QVS_COUNT; ++slot) {
         m_aSpriteInfo[slot].sprite = &m_aSprites[slot];
-        m_aSpriteInfo[slot].fileName = kSpriteArt[slot];
+        m_aSpriteInfo[slot].fileName = kSpriteArt.art[slot];
     }
 }
 
@@ -341,7 +203,7 @@ bool Qinvar::m_closeRegistry(HSystemRegistry* registry)
             break;
         // A failed save has told the player; everything stays pending. One
         // overtaken is made again over what the file holds now.
-        if (!registry->wasOvertaken() || tries == kOvertakenSaveTries)
+        if (!registry->maySaveAgain(tries))
             return false;
         registry = m_openRegistry();
         if (!registry)

@@ -1,7 +1,7 @@
 // The game's application class: the mah-jong game on top of the framework.
 // The program has exactly one object of it, the static game object of the
 // program entry. It holds the board, the game state and its timers, the
-// player's options, the best times and the 118-slot sprite table, and
+// player's options, the best times and the sprite table, and
 // overrides the framework's hooks for start-up, shutdown, events, drawing,
 // activation, game name and volumes.
 //
@@ -27,8 +27,10 @@
 #include "game/QVGameStats.h"
 #include "game/QVHighScore.h"
 #include "game/QVOptions.h"
+#include "game/LookCatalogue.h"
 #include "game/QVSprite.h"
 #include "game/QVTilePainter.h"
+#include "game/RuleAmounts.h"
 #include "ui/MVSprite.h"
 
 #include <cstdint>
@@ -50,18 +52,19 @@ public:
     // How a finished game is ranked (checkForHighScore).
     enum HighScoreEntry { HE_ASK_AND_SHOW, HE_ASK, HE_LAST_NAME };
 
-    static constexpr int kTileSetCount = 9;
-    static constexpr int kBackgroundCount = 10;
+    static constexpr int kTileSetCount = catalogue::kTileSetCount;
+    static constexpr int kBackgroundCount = catalogue::kTableTopCount;
     static constexpr int kLayoutCount = QVBoard::kLayoutCount;
-    static constexpr int kHighScorePlaces = 8;
+    static constexpr int kHighScorePlaces = rules::kBestTimePlaces;
     static constexpr int kHintTiles = 4;
 
     // The resource archive's file name.
     static const char* const kpResourceFile;
     // The window title: product name, "Mah Jong", version and build date.
     static const char* const s_kpAppName;
-    // Art of the current tile set (slot 117) by the tile-set option, and of
-    // the current table top (slot 8) by the table-top option.
+    // Art of the current tile set (slot QVS_TILE_SET) by the tile-set option,
+    // and of the current table top (slot QVS_TABLE_TOP) by the table-top
+    // option (game/LookCatalogue.h).
     static const char* const s_akpTileSets[kTileSetCount];
     static const char* const s_akpBackgrounds[kBackgroundCount];
     // The sounds preloaded behind the loading screen; null-ended.
@@ -131,8 +134,8 @@ public:
     // from the first call on, a wait for a standard stream ends as long
     // after it as the last saves may take in all
     // (HSystemRegistry::kLastSavesTimeoutMs; they wait for another window's
-    // lock for 50 s of it), so that what could not be stored is still told
-    // within the ending's bound; a termination signal ends such a wait at
+    // lock for all of it but the reserve of the last write), so that what
+    // could not be stored is still told within the ending's bound; a termination signal ends such a wait at
     // once (HPlatform::s_setStreamDeadline).
     void m_boundTheEnding();
     // Ends a use of the registry: whatever this run could not save before
@@ -140,10 +143,9 @@ public:
     // store is closed, which saves it. False when the save failed: all of
     // it stays pending, for the next use that succeeds. A save that another
     // window's overtook, where neither could lock the registry
-    // (HSystemRegistry::wasOvertaken), is made again into what the file
-    // holds then, up to kOvertakenSaveTries times in all.
+    // (HSystemRegistry::maySaveAgain), is made again into what the file
+    // holds then, up to HSystemRegistry::kOvertakenSaveTries times in all.
     bool m_closeRegistry(HSystemRegistry* registry);
-    static constexpr int kOvertakenSaveTries = 8;
     // Saves whatever is pending, if anything is, at the end of the game (a
     // quit, the window closed, a termination signal, the display gone, the
     // partner link before it ends the process): from here on the game is
@@ -300,13 +302,13 @@ public:
     void m_endSwitchPause();
 
     // --- Best times (QinvarBestTimes.cpp) ---------------------------------
-    // The table only: the layout's eight entries become "nobody", and the
+    // The table only: the layout's entries become "nobody", and the
     // newest entry's marker, when it was on this layout, is forgotten.
     void m_clearHighScores(int32_t layout);
     void m_loadHighScores(bool useDefaults);
     // Stores the entries of one layout made in this run and not stored yet,
     // with those of any other layout still pending: re-reads each such
-    // layout's eight entries from the registry (another window may have
+    // layout's entries from the registry (another window may have
     // stored since), ranks the entries into them and writes that layout
     // back. No other layout is written. False when the registry could not
     // be opened or saved: the entries then stay in the table, unsaved, and
@@ -320,7 +322,7 @@ public:
     bool m_hasUnsavedHighScores(int32_t layout) const;
     // Whether options set in this window wait for a save that failed.
     bool m_hasUnsavedOptions() const;
-    // Clear: the layout's eight entries become "nobody", in the table and in
+    // Clear: the layout's entries become "nobody", in the table and in
     // the registry. A clear whose save fails stays pending like an entry:
     // the table keeps showing it cleared, and it is written at the next use
     // of the registry that succeeds, at the latest when the game ends; it
@@ -411,8 +413,8 @@ protected:
     float m_fShowMovesLevel;
     MvTime m_gameStartTime;
     MvTime m_noMatchTime;    // 0: no message
-    int32_t m_iLoadedTileSet;    // which tile set slot 117 holds; -1 none
-    int32_t m_iLoadedBackground; // which table top slot 8 holds; -1 none
+    int32_t m_iLoadedTileSet;    // which tile set QVS_TILE_SET holds; -1 none
+    int32_t m_iLoadedBackground; // which table top QVS_TABLE_TOP holds; -1 none
     int32_t m_iPenaltySeconds;
     bool m_bDebugMode;
 

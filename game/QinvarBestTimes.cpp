@@ -1,6 +1,6 @@
-// Best times: the 8 best results of each of the 18 layouts, persisted in the
-// per-user registry, the ranking of a finished game, the name entry and the
-// best-times dialog.
+// Best times: the best results of each layout (rules::kBestTimePlaces of
+// them), persisted in the per-user registry, the ranking of a finished game,
+// the name entry and the best-times dialog.
 #include "game/Qinvar.h"
 
 #include "engine/core/HErrorManager.h"
@@ -15,8 +15,7 @@
 namespace {
 
 // The names of a table that the registry does not fill, by place.
-const char* const kDefaultNames[Qinvar::kHighScorePlaces] = {"Vot",   "Ressa", "Ondi", "Brum",
-                                                             "Tamsi", "Kelp",  "Pell", "Snorkel"};
+constexpr const auto& kDefaultNames = rules::kDefaultNames;
 
 // Key names are written into this many bytes, and read into this many.
 constexpr int kWriteKeyBytes = 256;
@@ -129,7 +128,7 @@ bool readEntry(HSystemRegistry* registry, int32_t layout, int32_t place, QVHighS
     return ok;
 }
 
-// The eight entries of a layout as the registry holds them.
+// The entries of a layout as the registry holds them.
 void readLayout(HSystemRegistry* registry, int32_t layout, QVHighScore (&table)[Qinvar::kHighScorePlaces])
 {
     for (int32_t place = 0; place < Qinvar::kHighScorePlaces; ++place) {

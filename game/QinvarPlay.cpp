@@ -24,7 +24,7 @@ constexpr char kDebugSequence[] = {'q', 'v', 'd'};
 constexpr int32_t kDebugSequenceLength = static_cast<int32_t>(sizeof(kDebugSequence));
 
 // Timers, in milliseconds of the game clock.
-constexpr uint32_t kAutoHintIdleMs = 45000; // more than this without a move
+constexpr uint32_t kAutoHintIdleMs = uint32_t(rules::kAutoHintIdleSeconds) * 1000; // more than this without a move
 constexpr uint32_t kShowMovesRiseMs = 500;
 constexpr uint32_t kShowMovesHoldEndMs = 4000; // the fall starts here unless space is held
 constexpr uint32_t kShowMovesFallMs = 500;
@@ -32,9 +32,9 @@ constexpr int64_t kHintDisplayMs = 3450;
 constexpr uint64_t kNoMatchMs = 3000;
 
 // Penalties, in seconds of the clock.
-constexpr int32_t kHintPenalty = 30;
-constexpr int32_t kUndoPenalty = 60;
-constexpr int32_t kShufflePenalty = 120;
+constexpr int32_t kHintPenalty = rules::kHintPenaltySeconds;
+constexpr int32_t kUndoPenalty = rules::kUndoPenaltySeconds;
+constexpr int32_t kShufflePenalty = rules::kShufflePenaltySeconds;
 
 const char* const kSoundClick = "sound/qv_click.wav";
 const char* const kSoundUnclick = "sound/qv_unclick.wav";

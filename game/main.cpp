@@ -18,6 +18,15 @@ const char* const kProductName = "Qinvar";
 // sounds) with room for the first board's tile set and table top.
 constexpr size_t kStartupHeapBytes = 24u << 20;
 
+// Where the install put the archive's folder, relative to the programs'
+// folder ("../share/qinvar"): the resource directory when the build tree's
+// "Resources" is not beside the programs' folder.
+#ifdef QV_INSTALLED_DATA_FROM_BINDIR
+const char* const kInstalledDataDir = QV_INSTALLED_DATA_FROM_BINDIR;
+#else
+const char* const kInstalledDataDir = nullptr;
+#endif
+
 char s_szResourceDir[4096];
 char s_szCommandLine[2000];
 
@@ -35,12 +44,14 @@ int main(int argc, char** argv)
     HUnix::s_openClosedStandardStreams();
     HUnix::s_ignoreWriteSignals();
     HUnix::s_prepareHeap(kStartupHeapBytes);
-    HUnix::s_calcResourceDir(s_szResourceDir, 4095, argc > 0 ? argv[0] : "");
+    HUnix::s_calcResourceDir(s_szResourceDir, 4095, argc > 0 ? argv[0] : "", kInstalledDataDir);
+    // Before the first store (-f, -w), which a termination signal then ends
+    // as it ends any save, within the ending's bound; and before the media
+    // library starts, which would otherwise take SIGINT and SIGTERM for
+    // window-close requests (asking for a confirmation).
+    HUnix::s_initTerminationSignals();
     HUnix::s_buildCommandLine(s_szCommandLine, sizeof(s_szCommandLine), argc, argv, kProductName);
     HUnix::s_initBacktraceSignals();
-    // Before the media library starts, which would otherwise take SIGINT and
-    // SIGTERM for window-close requests (asking for a confirmation).
-    HUnix::s_initTerminationSignals();
     const bool ran = g_qv.go(s_szCommandLine, s_szResourceDir);
     // A run that could not store what it held says so in its exit code.
     std::exit(ran ? g_qv.m_getExitCode() : HUnix::kExitStartupFailed);

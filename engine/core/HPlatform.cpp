@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -50,8 +51,9 @@ constexpr size_t kStreamChunkBytes = 512;
 static_assert(kStreamChunkBytes <= PIPE_BUF, "a piece must fit a pipe with room");
 
 // When waits for a standard stream end, on the monotonic clock in
-// milliseconds; -1: they end only at a termination request.
-int64_t s_streamDeadlineMs = -1;
+// milliseconds; -1: they end only at a termination request. Set by the
+// main thread, read by whichever thread writes a message.
+std::atomic<int64_t> s_streamDeadlineMs{-1};
 
 // How a standard stream is written without ever waiting inside the write.
 enum StreamWay {
@@ -151,8 +153,9 @@ bool HPlatform::s_writeToStream(int fd, const char* text)
         // game is to end, or its ending's time is up. The poll is cut short
         // by every signal, whatever its handler's restart flag.
         int waitMs = kStreamPollMs;
-        if (s_streamDeadlineMs >= 0) {
-            const int64_t remaining = s_streamDeadlineMs - s_monotonicMilliseconds();
+        const int64_t deadlineMs = s_streamDeadlineMs.load();
+        if (deadlineMs >= 0) {
+            const int64_t remaining = deadlineMs - s_monotonicMilliseconds();
             waitMs = remaining < waitMs ? static_cast<int>(remaining) : waitMs;
         }
         if (HEventManager::s_isTerminationRequested() || waitMs <= 0) {

@@ -42,8 +42,9 @@ public:
         USE_LAST_SAVE = 2,
     };
     // Every last save of a process is over this long after the first of
-    // them began, its wait for the lock, its write and its flush to disk
-    // included; a save not over by then is given up, the old file whole.
+    // them began (or after a termination signal came during a save), its
+    // wait for the lock and every step on the storage included; a save not
+    // over by then is given up, the old file whole.
     // A game that ends bounds its other waits (its standard streams) by it.
     static constexpr int kLastSavesTimeoutMs = 60000;
 
@@ -71,6 +72,14 @@ public:
     // the values again into what the file holds then and closing it may
     // succeed.
     virtual bool wasOvertaken() const { return false; }
+    // A save overtaken so is made at most this many times in all: where
+    // windows keep saving together without a lock, one of them gives up
+    // rather than going on for good.
+    static constexpr int kOvertakenSaveTries = 8;
+    // Whether the caller whose close just failed, on the `tries`-th save of
+    // the same changes, should open the store again, set its values again
+    // and close it: only when that close was overtaken, and tries are left.
+    bool maySaveAgain(int tries) const { return wasOvertaken() && tries < kOvertakenSaveTries; }
 
     // The single-precision bit pattern, least significant byte first.
     bool setFloatValue(const char* key, float f);

@@ -9,6 +9,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -202,19 +203,68 @@ char* HUnix::s_getExePath(const char* argv0)
     return found ? found : currentDirectoryPath(argv0);
 }
 
-void HUnix::s_calcResourceDir(char* dst, int len, const char* argv0)
+namespace {
+
+// `dst` cut at its last '/'; with no '/' left it becomes empty.
+void cutLastComponent(char* dst)
+{
+    char* slash = std::strrchr(dst, '/');
+    if (slash)
+        *slash = '\0';
+    else
+        dst[0] = '\0';
+}
+
+bool isDirectory(const char* path)
+{
+    struct stat st;
+    return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// `base` joined with the relative path `rel`, walked component by component
+// so that "/usr/games" and "../share/x" give "/usr/share/x/" (never
+// "/usr/games/../share/x/"), as a new[] array of `len` characters.
+char* joinRelative(const char* base, const char* rel, int len)
+{
+    char* out = new char[len];
+    HUtil::s_strcpy(out, base, len);
+    while (*rel) {
+        const char* end = std::strchr(rel, '/');
+        const size_t n = end ? static_cast<size_t>(end - rel) : std::strlen(rel);
+        if (n == 2 && rel[0] == '.' && rel[1] == '.') {
+            cutLastComponent(out);
+        } else if (n > 0 && !(n == 1 && rel[0] == '.')) {
+            const size_t have = std::strlen(out);
+            if (have + 1 + n < static_cast<size_t>(len)) {
+                out[have] = '/';
+                std::memcpy(out + have + 1, rel, n);
+                out[have + 1 + n] = '\0';
+            }
+        }
+        rel += n;
+        if (*rel == '/')
+            ++rel;
+    }
+    HUtil::s_strcat(out, "/", len);
+    return out;
+}
+
+} // namespace
+
+void HUnix::s_calcResourceDir(char* dst, int len, const char* argv0, const char* installedDir)
 {
     char* exe = s_getExePath(argv0);
     HUtil::s_strcpy(dst, exe, len);
     delete[] exe;
-    for (int cut = 0; cut < 2; ++cut) {
-        char* slash = std::strrchr(dst, '/');
-        if (slash)
-            *slash = '\0';
-        else
-            dst[0] = '\0';
-    }
+    cutLastComponent(dst);
+    char* installed = installedDir && installedDir[0] != '\0' ? joinRelative(dst, installedDir, len) : nullptr;
+    cutLastComponent(dst);
     HUtil::s_strcat(dst, "/Resources/", len);
+    // The build tree's folder wins where both are there; where neither is,
+    // the build tree's name goes into the missing-file message.
+    if (installed && !isDirectory(dst) && isDirectory(installed))
+        HUtil::s_strcpy(dst, installed, len);
+    delete[] installed;
 }
 
 namespace {

@@ -57,8 +57,12 @@ public:
     // never null: when it cannot be found, the current directory joined with
     // argv0 stands in.
     static char* s_getExePath(const char* argv0);
-    // The executable's directory's parent plus "/Resources/".
-    static void s_calcResourceDir(char* dst, int len, const char* argv0);
+    // The executable's directory's parent plus "/Resources/". Given
+    // `installedDir`, the data folder's place relative to the executable's
+    // folder as an install put it ("../share/x"), that folder plus "/" is
+    // the result when "Resources" is not there but it is: the build tree
+    // and an installed tree both find their data.
+    static void s_calcResourceDir(char* dst, int len, const char* argv0, const char* installedDir = nullptr);
     static void s_initBacktraceSignals();
     // SIGTERM, SIGINT, SIGHUP and SIGXCPU (a processor-time limit) end the
     // game as a confirmed quit does, also during a demo and inside a

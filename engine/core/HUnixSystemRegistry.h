@@ -14,11 +14,12 @@
 // of the registry's folder. Only folders the player may trust are read and
 // written through: the registry's folder, the folder of every link on the
 // way (that of a linked registry folder too) and the target's folder must
-// belong to the running user or root (for root, also to the home's owner)
-// and may not be writable by others, nor by a group that has a member
-// besides the folder's owner (a group of the owner's own, as a system with
-// a group per user gives every folder under umask 002, may write); any
-// other is refused. A file replaced keeps its mode, owner and group; a
+// belong to the running user or root (for a run as root in a home of
+// another user, to that user alone: root's run never writes where the
+// player could not) and may not be writable by others, nor by a group that
+// has a member besides the folder's owner under any of its names (a group
+// of the owner's own, as a system with a group per user gives every folder
+// under umask 002, may write); any other is refused. A file replaced keeps its mode, owner and group; a
 // folder or file made new by a run as root is the owner's of the folder it
 // is made in (the game started with sudo keeps the player's HOME), so the
 // player's next save can replace it.
@@ -45,11 +46,12 @@
 //
 // A save writes "<file>.#saving#XXXXXX" (six letters or digits) and renames
 // it over the file; a save cut short leaves it behind, and the next holder of
-// the lock removes it. No other name is ever removed. The last saves of a
-// game that ends are bounded as a whole: a save whose writing and flush to
-// disk are not over when their time is up is given up, the old file left
-// whole (its temporary file is removed when the write ends, or by the next
-// holder of the lock).
+// the lock removes it. No other name is ever removed. Every step of a save
+// on the storage runs on a thread of its own. The last saves of a game that
+// ends are bounded as a whole, and so is a save in play under way when a
+// termination signal comes: a step not over when their time is up is given
+// up, nothing more is begun, and the old file is left whole (a temporary
+// file is removed when its step ends, or by the next holder of the lock).
 //
 // A file whose reading stopped at damage keeps its records before the damage
 // in the store; before a save replaces it, the file as it was is copied to
@@ -60,8 +62,21 @@
 #include "engine/core/HSystemRegistry.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace HUnixSystemRegistryFiles {
+// The file-system steps of a save, each run on a thread of its own
+// (HUnixSystemRegistryWriter.cpp): a new file written, a temporary file
+// renamed, the temporary files of saves cut short removed.
+enum FileStep { STEP_WRITE_NEW, STEP_RENAME, STEP_REMOVE_STALE };
+struct FileWork;
+struct Unfinished;
+} // namespace HUnixSystemRegistryFiles
 
 class HUnixSystemRegistry : public HSystemRegistry {
 public:
@@ -76,17 +91,48 @@ public:
     // The registry file's path with its NUL must fit in this many bytes; a
     // longer one is refused rather than cut. So must a link's target.
     static constexpr int kPathBytes = 1024;
+    // Names made from the registry file's path: its temporary files
+    // ("<path>.#saving#XXXXXX"), its lock file and the copies of damaged
+    // files ("<path>.damaged", "<path>.damaged.9").
+    static constexpr int kDerivedPathBytes = kPathBytes + 32;
+    // --- Bounds: every number the registry's waits and walks stop at ---
     // How long an open during play waits for the lock that another process
-    // holds, on the monotonic clock.
+    // holds, on the monotonic clock; a save without the lock waits as long
+    // at most for the saves of other windows under way at its rename.
     static constexpr int kLockTimeoutMs = 2000;
+    // Of the last saves' time (kLastSavesTimeoutMs), what is kept for the
+    // last of them to write its file and flush it to disk once it has the
+    // lock.
+    static constexpr int kLastSavesWriteReserveMs = kLastSavesTimeoutMs / 6;
     // The last saves of a game that ends wait for the lock until this long
     // after the first of them began, all of them together; a last save
-    // that has the lock only later gives up. The rest of the time, up to
-    // kLastSavesTimeoutMs, is the reserve in which the last of them writes
-    // its file and flushes it to disk.
-    static constexpr int kLastSavesLockTimeoutMs = 50000;
+    // that has the lock only later gives up, with the reserve too little.
+    static constexpr int kLastSavesLockTimeoutMs = kLastSavesTimeoutMs - kLastSavesWriteReserveMs;
+    // Between two tries for the lock, or two looks at a save under way.
+    static constexpr int kLockPauseMs = 10;
+    // Locks taken before the path settles on the folder locked (a folder
+    // replaced or a link changed between the path's reading and the lock):
+    // past this many the last lock stands.
+    static constexpr int kMaxLockTries = 8;
+    // Links followed from the registry's path to the file, at most (the
+    // system's own limit).
+    static constexpr int kMaxLinks = 40;
+    // Names tried for one temporary file before the save gives up.
+    static constexpr int kTemporaryNameTries = 100;
+    // A save without the lock waits, after its rename, for at most this many
+    // saves of other windows under way: those whose temporary files were
+    // written within the last kSaveUnderWaySeconds (an older one is left by
+    // a save cut short).
+    static constexpr int kMostSavesWaitedFor = 16;
+    static constexpr int kSaveUnderWaySeconds = 120;
     // Copies of damaged files kept beside the registry file, at most.
     static constexpr int kMaxDamagedCopies = 9;
+    // A save in play waits for its steps on the storage without a bound,
+    // but looks this often for a termination request, which puts it under
+    // the ending's deadline (a signal cuts the wait short anyway).
+    static constexpr int kTerminationLookMs = 100;
+    // Files are read, copied and compared in pieces of this many bytes.
+    static constexpr size_t kChunkBytes = 64 * 1024;
 
     struct Entry {
         char* m_pszKey;    // owned, terminated
@@ -124,8 +170,9 @@ public:
     // writes the store to a temporary file beside the registry file (with
     // the old file's mode, 0600 for a new one) and renames it over the old
     // one. On any failure the old file is untouched, the failure is
-    // reported, and the result is false; a last save whose write is not
-    // over by the end of kLastSavesTimeoutMs is such a failure. A save made
+    // reported, and the result is false; a last save (or a save under way
+    // when a termination signal comes) with a step on the storage not over
+    // by the ending's deadline is such a failure. A save made
     // without the lock that another save overtook (wasOvertaken) is false
     // too, with a line in the trace only: the caller may make it again. A
     // store opened only to read is never saved: false, silently, when a
@@ -175,7 +222,41 @@ private:
     // error tell why; the file is removed), or not over in time (given up:
     // the file is removed when its write ends).
     enum WriteResult { WRITE_DONE, WRITE_FAILED, WRITE_LATE };
+    // What an open finds on its way from the home directory to the file.
+    struct Opening {
+        // The names the file's is made of.
+        const char* company;
+        const char* product;
+        // The registry file's path as formed from the home directory, its
+        // folder, and the file's name within `path`.
+        char path[kPathBytes];
+        char dir[kPathBytes];
+        const char* fileName;
+        // The home directory's status, when it is known: its owner is
+        // trusted beside the running user for a run as root, and what root
+        // makes there is its owner's.
+        struct stat homeStatus;
+        bool homeKnown;
+        // The file the path leads to, its folder, and its name within `target`.
+        char target[kPathBytes];
+        char folder[kPathBytes];
+        const char* name;
+        // The lock is waited for until startMs + timeoutMs on the lock's clock.
+        int64_t startMs;
+        int64_t timeoutMs;
+        // Why no lock could be had (0: it was, or none was wanted), and why
+        // the lock file beside the file could not be used either.
+        int lockError;
+        char lockFilePath[kDerivedPathBytes];
+        char lockFileReason[256];
+    };
 
+    // The records of the list from `head` on, as the file holds them: a
+    // new[] array of *size bytes.
+    static char* s_recordsOf(const Entry* head, size_t* size);
+    // A copy of `len` bytes followed by one zero byte.
+    static char* s_copyValue(const char* data, int32_t len);
+    static void s_freeEntry(Entry* e);
     Entry* m_findEntry(const char* key) const;
     void m_freeEntries();
     void m_freePaths();
@@ -202,6 +283,23 @@ private:
     void m_closeFolder();
     // The work of openRegistry, for `use`.
     bool m_open(Use use, const char* company, const char* product);
+    // The registry file's path and its folder's under the home directory
+    // into `o`; false (told) when there is no home or the path does not fit.
+    bool m_formPaths(Opening& o);
+    // Makes the registry's folder when it is missing (owner only, the
+    // home's owner's when root makes it); a folder that cannot be made
+    // matters only to a save, which then names m_iFolderError.
+    void m_makeFolder(const Opening& o);
+    // Follows the path to the file, opens and checks its folder and, unless
+    // the use only reads, locks it; false (told) when a folder is refused,
+    // a link cannot be followed or the lock is held elsewhere too long.
+    bool m_reachFolder(Use use, Opening& o);
+    // Locks the open folder, else the lock file beside the file; when
+    // neither can be had, `o` says why and the store goes on without it.
+    LockResult m_lockFolder(Opening& o, const struct stat* folderStatus, int readError);
+    // Reads the file the open reached into the store; false (told) when it
+    // exists but cannot be read.
+    bool m_readFile(const Opening& o);
     // A message for the player, an alert (HErrorManager::s_alert) or a text
     // for standard error (HErrorManager::s_tell), held until no lock is
     // held: a write to a standard stream may wait for good (a stopped
@@ -218,15 +316,51 @@ private:
     // `name` in the registry file's folder, as a full path for messages.
     void m_besideTarget(const char* name, char* out, int len) const;
     bool m_saveToPath();
-    // Writes the new file `temp` of the open folder, open as `fd`: the
-    // `size` bytes at `bytes` (new[]), or the whole of the file open as
-    // `source` (else -1); flushes it to disk and closes it; takes all three
-    // over. For a last save this runs on a thread of its own, waited for
-    // until kLastSavesTimeoutMs after the first last save began. A failure
-    // names its step and error number in *step and *err; the file is gone
-    // then (see WriteResult).
-    WriteResult m_writeTemporary(int fd, const char* temp, char* bytes, size_t size, int source, const char** step,
-                                 int* err);
+    // The store written to a new temporary file in the open folder (its
+    // name into `temp`), with the mode and owner of the file it replaces.
+    WriteResult m_writeTemporaryForSave(char (&temp)[kDerivedPathBytes], const char** step, int* err);
+    // Tells why no temporary file could be made (`err`): the folder that
+    // could not be made, or the error of the creation.
+    void m_tellCreateFailure(int err);
+    // Tells that the step `what` of a save was given up at the ending's deadline.
+    void m_tellLate(const char* what);
+    // Renames the written temporary file `temp` over the file: for a save
+    // without the lock, only while the file is still the one read, and then
+    // checked. False when the rename failed (told) or was overtaken.
+    bool m_renameIntoPlace(const char* temp, const char* tempPath);
+    using FileWork = HUnixSystemRegistryFiles::FileWork;
+    using Unfinished = HUnixSystemRegistryFiles::Unfinished;
+    static Unfinished* s_newUnfinished();
+    static void s_letGoUnfinished(Unfinished* u);
+    // Whether a step this object gave up is still running (and holding
+    // the lock it was started under).
+    bool m_hasUnfinishedSteps() const;
+    // The ending begins now, unless it has: the store open becomes one of
+    // the last saves. Their deadline.
+    int64_t m_beginEnding();
+    // A step for the file `name` of the open folder, to be run by m_runFileWork.
+    FileWork* m_newFileWork(HUnixSystemRegistryFiles::FileStep step, const char* name) const;
+    // Runs the step `w` (taken over) on a thread of its own, waiting for it
+    // during play until it ends, and once the game is to end (a last save,
+    // or a termination signal meanwhile) until the last saves' deadline at
+    // most: then it is given up (WRITE_LATE), and takes back what it made
+    // when it ends. A failure names its step and error number in *step and
+    // *err; the name of the temporary file written goes to `temp` when given.
+    WriteResult m_runFileWork(FileWork* w, const char** step, int* err, char* temp);
+    WriteResult m_waitForFileWork(FileWork* w);
+    void m_countGivenUp(FileWork* w, char* temp);
+    WriteResult m_finishFileWork(FileWork* w, WriteResult result, const char** step, int* err, char* temp);
+    // Writes a new temporary file for the file `name` of the open folder
+    // (its name into `temp`), with the access `mode` and the owner and
+    // group of `owner` (null: this process's): the `size` bytes at `bytes`
+    // (new[]), or the whole of the file open as `source` (else -1); takes
+    // both over. Flushed to disk and closed; a failure names its step
+    // ("create", "write", "read", "flush to disk", "close").
+    WriteResult m_writeNewFile(const char* name, mode_t mode, const struct stat* owner, char* bytes, size_t size,
+                               int source, char (&temp)[kDerivedPathBytes], const char** step, int* err);
+    // Renames the temporary file `temp` of the open folder to `name`; a
+    // failure removes it.
+    WriteResult m_renameTemporary(const char* temp, const char* name, int* err);
     // For a save made without the lock: whether the file is still the one
     // the store read (or still missing, when there was none).
     bool m_isTheFileRead() const;
@@ -239,9 +373,13 @@ private:
     // when the copy could not be written; true also when every name holds
     // other bytes (the save then goes on and says so).
     bool m_keepDamagedCopy();
+    // Copies the damaged file to the vacant name `copyName` (`copy` as a
+    // full path for messages); false (told) when it could not be written.
+    bool m_copyDamagedFile(const char* copyName, const char* copy);
     // Every temporary file of this registry left by a save that was cut
     // short: the lock is held, so no save of another process is under way.
-    void m_removeStaleTemporaries() const;
+    // WRITE_LATE when the ending's time ran out first.
+    WriteResult m_removeStaleTemporaries();
 
     Entry* m_pHead;
     // The registry file's path as formed from the home directory, and the
@@ -295,4 +433,6 @@ private:
     };
     HeldMessage m_aHeldMessages[kMaxHeldMessages];
     int m_iHeldMessages;
+    // The steps this object gave up that still run (shared with them).
+    Unfinished* m_pUnfinished;
 };

@@ -127,6 +127,17 @@ inline bool age(const std::string& path, int seconds)
 }
 
 // Records before the damage, and damaged tails after them.
+// Whether the folder can be locked now: no registry holds its lock.
+inline bool lockIsFree(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
 const std::string kGood = record("first", "one") + record("second", std::string("\x00\x01\x02", 3));
 struct Damage {
     const char* what;

@@ -598,16 +598,6 @@ void measure(HUnixSystemRegistry& registry, Waiting* w)
 }
 
 // Whether another open file description could lock the folder now.
-bool lockIsFree(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return true;
-    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return free;
-}
-
 } // namespace lockwait
 
 TEST_F(HUnixSystemRegistryTest, ASecondOpenWaitsForTheLockThenFails)
@@ -627,7 +617,7 @@ TEST_F(HUnixSystemRegistryTest, ASecondOpenWaitsForTheLockThenFails)
         SCOPED_TRACE(u.what);
         ASSERT_TRUE(open());
         EXPECT_TRUE(reg.isLocked());
-        EXPECT_FALSE(lockwait::lockIsFree(dir()));
+        EXPECT_FALSE(lockIsFree(dir()));
         // A temporary file of a save cut short: only a holder of the lock may
         // remove it.
         home.write(".moravel/registry_Acme_Tiles.#saving#Ab12Cd", "cut short");
@@ -657,7 +647,7 @@ TEST_F(HUnixSystemRegistryTest, ASecondOpenWaitsForTheLockThenFails)
         ASSERT_TRUE(reg.setStringValue("k", "w", 1));
         ASSERT_TRUE(reg.closeRegistry());
         EXPECT_FALSE(reg.isLocked());
-        EXPECT_TRUE(lockwait::lockIsFree(dir()));
+        EXPECT_TRUE(lockIsFree(dir()));
         EXPECT_EQ(namesIn(dir()), namesBeside());
         writeFile(old);
     }
@@ -702,16 +692,17 @@ TEST_F(HUnixSystemRegistryTest, TheWaitIsMeasuredOnTheClockAndTheLastSavesShareO
               std::string::npos)
         << out;
     EXPECT_FALSE(other.isLocked());
-    EXPECT_TRUE(lockwait::lockIsFree(dir()));
+    EXPECT_TRUE(lockIsFree(dir()));
     EXPECT_TRUE(other.setStringValue("k", "late", 4));
     EXPECT_TRUE(other.closeRegistry()) << "a registry that did not open has nothing to save";
     EXPECT_EQ(readFileBytes(file()), record("k", "v"));
 }
 
-// The last saves end by their deadline, the write of the file and its
-// flush to disk included: a last save that opened in time but comes to
-// write its file after the deadline gives it up, says so, and leaves the
-// file as it was, with nothing beside it.
+// The last saves end by their deadline, every step on the storage
+// included: a last save that opened in time but comes to write its file
+// after the deadline begins none of its steps (not even the temporary
+// file's creation), says so, and leaves the file as it was, with nothing
+// beside it.
 TEST_F(HUnixSystemRegistryTest, ALastSaveNotWrittenByTheDeadlineIsGivenUp)
 {
     writeFile(record("k", "v"));
@@ -723,12 +714,13 @@ TEST_F(HUnixSystemRegistryTest, ALastSaveNotWrittenByTheDeadlineIsGivenUp)
     bool saved = true;
     const std::string out = captureStdout([&] { saved = reg.closeRegistry(); });
     EXPECT_FALSE(saved);
-    EXPECT_NE(out.find("failed to write registry: cannot write " + file() + ".#saving#"), std::string::npos) << out;
-    EXPECT_NE(out.find(" in time: the last saves of a game that ends may take 60 seconds in all"), std::string::npos)
+    EXPECT_NE(out.find("failed to write registry: cannot write " + file() +
+                       " in time: the last saves of a game that ends may take 60 seconds in all"),
+              std::string::npos)
         << out;
     EXPECT_EQ(readFileBytes(file()), record("k", "v"));
     EXPECT_EQ(namesIn(dir()), namesBeside());
-    EXPECT_TRUE(lockwait::lockIsFree(dir()));
+    EXPECT_TRUE(lockIsFree(dir()));
 }
 
 TEST_F(HUnixSystemRegistryTest, TheWaitEndsWhenTheHolderLetsGo)
@@ -953,7 +945,7 @@ TEST_F(HUnixSystemRegistryTest, AnOldLockFileOfAnyKindChangesNothing)
             err = captureStderr([&] {
                 ASSERT_TRUE(open());
                 EXPECT_TRUE(reg.isLocked());
-                EXPECT_FALSE(lockwait::lockIsFree(dir()));
+                EXPECT_FALSE(lockIsFree(dir()));
                 ASSERT_TRUE(reg.setStringValue("k", "w", 1));
                 ASSERT_TRUE(reg.closeRegistry());
             });
@@ -1248,7 +1240,8 @@ TEST_F(HUnixSystemRegistryTest, ASaveKeepsTheFilesMode)
 // player's, owner and group, with the file's mode. What root makes new in
 // the player's home is the player's too: a new file in the player's folder
 // (0600), and the registry's folder made in the player's home (0700) with
-// the file in it; a new file in a folder of root's stays root's.
+// the file in it. A folder of root's in the player's home is no folder of
+// the player's: root's run refuses it, and makes nothing there.
 TEST_F(HUnixSystemRegistryTest, ARootSaveKeepsTheOwnerOfTheFileItReplaces)
 {
     if (!runsAsRoot())
@@ -1272,14 +1265,11 @@ TEST_F(HUnixSystemRegistryTest, ARootSaveKeepsTheOwnerOfTheFileItReplaces)
         }
         ::unlink(damagedCopy().c_str());
     }
-    for (const char* what : {"a new file in the player's folder", "the folder and the file, both new",
-                             "a new file in a folder of root's"}) {
+    for (const char* what : {"a new file in the player's folder", "the folder and the file, both new"}) {
         SCOPED_TRACE(what);
-        const bool rootsFolder = std::strcmp(what, "a new file in a folder of root's") == 0;
         ASSERT_EQ(::unlink(file().c_str()), 0);
         const bool newFolder = std::strcmp(what, "the folder and the file, both new") == 0;
         ASSERT_EQ(newFolder ? ::rmdir(dir().c_str()) : ::chmod(dir().c_str(), 0700), 0);
-        ASSERT_EQ(rootsFolder ? ::chown(dir().c_str(), 0, 0) : 0, 0);
         ASSERT_TRUE(open());
         ASSERT_TRUE(reg.setStringValue("k", "new", 3));
         ASSERT_TRUE(reg.closeRegistry());
@@ -1287,11 +1277,18 @@ TEST_F(HUnixSystemRegistryTest, ARootSaveKeepsTheOwnerOfTheFileItReplaces)
             SCOPED_TRACE(path);
             struct stat st;
             ASSERT_EQ(::stat(path.c_str(), &st), 0);
-            EXPECT_EQ(st.st_uid, rootsFolder ? 0u : kOrdinaryUserId);
-            EXPECT_EQ(st.st_gid, rootsFolder ? 0u : kOrdinaryUserId);
+            EXPECT_EQ(st.st_uid, kOrdinaryUserId);
+            EXPECT_EQ(st.st_gid, kOrdinaryUserId);
             EXPECT_EQ(st.st_mode & 07777, path == dir() ? 0700u : 0600u);
         }
     }
+    ASSERT_EQ(::unlink(file().c_str()), 0);
+    ASSERT_EQ(::chown(dir().c_str(), 0, 0), 0);
+    const std::string out = captureStdout([&] { EXPECT_FALSE(open()); });
+    EXPECT_NE(out.find("failed to open registry: refusing the folder " + dir() + ": it belongs to another user"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(namesIn(dir()), std::vector<std::string>{});
 }
 
 // Only folders the player may trust carry the registry: the registry's

@@ -23,8 +23,9 @@
 // the program clears (the game quit, debug mode touched, best times or a
 // name stored), the game is started again first.
 //
-// Input: layout (1 byte), automatic hints (1 byte, low bit), seed (4
-// bytes), then up to kMaxOps operations of an opcode byte and its operands
+// Input: layout (1 byte, modulo the number of layouts: an appended layout
+// changes what some saved inputs play, game/LayoutCatalogue.h), automatic
+// hints (1 byte, low bit), seed (4 bytes), then up to kMaxOps operations of an opcode byte and its operands
 // (see decode), and at most kMaxSteps events. With QV_PLAY_REPORT set in the
 // environment, each input ends with a line of what it reached; set to 2, the
 // events are listed as well, as a broken rule lists them.
@@ -32,6 +33,7 @@
 #include "engine/core/HKeyCodes.h"
 #include "engine/core/HObjectStack.h"
 #include "game/Qinvar.h"
+#include "game/RuleAmounts.h"
 #include "game/ScreenGeometry.h"
 #include "tests/game/GameScreen.h"
 #include "tests/support/ArchiveBoard.h"
@@ -992,7 +994,9 @@ private:
         if (now.state == GS_PLAYING && now.board.tilesLeft > 0 && moves == 0 && !shows(now.top, kNoMoreMoves))
             m_fail(played, "a board is in play with no free pair and no no-more-moves dialog up");
 
-        const int32_t penalty = 30 * now.stats.hints + 60 * now.stats.undos + 120 * now.stats.shuffles;
+        const int32_t penalty = rules::kHintPenaltySeconds * now.stats.hints +
+                                rules::kUndoPenaltySeconds * now.stats.undos +
+                                rules::kShufflePenaltySeconds * now.stats.shuffles;
         if (now.penalty != penalty)
             m_fail(played, "the penalty is " + std::to_string(now.penalty) + " seconds, the hints, undos and shuffles make " +
                                std::to_string(penalty));

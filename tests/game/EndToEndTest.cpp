@@ -8,6 +8,7 @@
 // during a game that replays to the same registry file. What is checked is
 // what the program leaves behind: its exit code, its output and the
 // per-user registry file.
+#include "game/RuleAmounts.h"
 #include "tests/game/PlayerSession.h"
 #include "tests/game/QinvarDialogProbe.h"
 #include "tests/support/ProgramSandbox.h"
@@ -76,7 +77,7 @@ protected:
     {
         Session s(seedTime);
         const uint64_t start = s.click(screen::startButton(), 1000);
-        s.click(screen::hintButton(), 700); // 30 seconds of penalty
+        s.click(screen::hintButton(), 700); // a hint's penalty
         uint64_t paused = 0;
         uint64_t last = 0;
         for (size_t i = 0; i < moves.size(); ++i) {
@@ -106,7 +107,7 @@ protected:
             s.idle(200);
         }
         *realSeconds = static_cast<uint32_t>((last - start - paused) / 1000);
-        *gameSeconds = *realSeconds + 30;
+        *gameSeconds = *realSeconds + rules::kHintPenaltySeconds;
         s.click(screen::continueButton(), 1500);
         // The name entry: its offered text (the login name) erased, a name
         // typed, Enter.
@@ -147,13 +148,15 @@ TEST_F(EndToEndTest, AWonGameEndsInTheBestTimesWithThePenaltyAndWithoutThePauses
     EXPECT_EQ(u32Key(registry, "HStl:0x0"), 0u) << "the board was cleared";
     EXPECT_EQ(u32Key(registry, "HSrt:0x0"), real) << "the real time leaves out both pauses";
     EXPECT_EQ(u32Key(registry, "HSgt:0x0"), game);
-    EXPECT_EQ(u32Key(registry, "HSgt:0x0") - u32Key(registry, "HSrt:0x0"), 30u) << "one hint's penalty";
+    EXPECT_EQ(u32Key(registry, "HSgt:0x0") - u32Key(registry, "HSrt:0x0"), uint32_t(rules::kHintPenaltySeconds))
+        << "one hint's penalty";
     // The first start's table moved down one place.
     ASSERT_TRUE(registryValue(registry, "HSn:0x1", &name));
-    EXPECT_EQ(nameOf(name), "Vot");
+    EXPECT_EQ(nameOf(name), rules::kDefaultNames[0]);
     EXPECT_EQ(u32Key(registry, "HSgt:0x1"), 5999u);
-    ASSERT_TRUE(registryValue(registry, "HSn:0x7", &name));
-    EXPECT_EQ(nameOf(name), "Pell") << "the last default entry dropped out";
+    const int last = rules::kBestTimePlaces - 1;
+    ASSERT_TRUE(registryValue(registry, "HSn:0x" + std::to_string(last), &name));
+    EXPECT_EQ(nameOf(name), rules::kDefaultNames[last - 1]) << "the last default entry dropped out";
     // The name is offered again next time.
     ASSERT_TRUE(registryValue(registry, "LastHighScoreName", &name));
     EXPECT_EQ(nameOf(name), "ada");

@@ -243,6 +243,8 @@ protected:
     // event at seedTime (the mirror must hold that seed's deal) and its
     // board started kBoardDelay later, checked to be the mirror's deal.
     static constexpr uint64_t kBoardDelay = 100;
+    // How long the board lies untouched before the automatic hint shows.
+    static constexpr uint64_t kAutoHintMs = uint64_t(rules::kAutoHintIdleSeconds) * 1000;
     void startGame(uint64_t seedTime)
     {
         startSession(seedTime);

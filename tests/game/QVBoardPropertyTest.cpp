@@ -238,7 +238,7 @@ TEST_P(QVBoardProperty, RandomGamesKeepTheRules)
     }
 }
 
-// Five of the archive's eighteen layouts, the classic one first.
-INSTANTIATE_TEST_SUITE_P(Layouts, QVBoardProperty, testing::Values(0, 2, 5, 9, 17));
+// Five of the archive's layouts, the classic one first and the last one last.
+INSTANTIATE_TEST_SUITE_P(Layouts, QVBoardProperty, testing::Values(0, 2, 5, 9, QVBoard::kLayoutCount - 1));
 
 } // namespace

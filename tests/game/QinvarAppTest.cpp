@@ -42,12 +42,12 @@ public:
 
 using AppSession = GameSession<AppGame>;
 
-// The slots empty after start-up: four without art. The asset loader
-// leaves out the chosen table top (8) and tile set (117) too, which the
-// game then loads itself.
+// The slots empty after start-up: the four without art. The asset loader
+// leaves out the chosen table top and tile set too, which the game then
+// loads itself.
 bool emptyAtStart(int slot)
 {
-    return slot == 14 || slot == 15 || slot == 74 || slot == 75;
+    return slot == QVS_UNUSED_A || slot == QVS_UNUSED_B || slot == QVS_UNUSED_C || slot == QVS_UNUSED_D;
 }
 
 // How many screen pixels of `area` differ from the sprite drawn with its
@@ -103,14 +103,13 @@ TEST(QinvarApp, LoadsEverySpriteSoundFontAndMusicAndShowsTheStartScreen)
     ASSERT_TRUE(session->start());
     AppGame& game = session->game();
 
-    int loaded = 0;
     for (int slot = 0; slot < QVS_COUNT; ++slot) {
         SCOPED_TRACE("slot " + std::to_string(slot));
-        const bool valid = game.spriteLoaded(slot);
-        EXPECT_EQ(valid, !emptyAtStart(slot));
-        loaded += valid ? 1 : 0;
+        EXPECT_EQ(game.spriteLoaded(slot), !emptyAtStart(slot));
+        if (kSpriteArt.art[slot] != nullptr && game.spriteLoaded(slot)) {
+            EXPECT_STREQ(game.sprite(slot).getSpriteName(), kSpriteArt.art[slot]);
+        }
     }
-    EXPECT_EQ(loaded, 114);
     EXPECT_STREQ(game.sprite(QVS_TILE_SET).getSpriteName(), "art/tileset_1.tga") << "the default";
     EXPECT_STREQ(game.sprite(QVS_TABLE_TOP).getSpriteName(), "art/arena10_qz.jpg");
 
@@ -139,26 +138,28 @@ TEST(QinvarApp, GetSpriteAlertsOutOfRangeAndEmptySlots)
     Qinvar& game = session->game();
     struct Case {
         int slot;
-        const char* alert; // null: the sprite, no alert
+        std::string alert; // empty: the sprite, no alert
     };
+    const auto outOfRange = [](int slot) { return "getSprite - t out of range, value = " + std::to_string(slot) + "\n"; };
+    const auto notValid = [](int slot) { return "getSprite - sprite " + std::to_string(slot) + " is not valid\n"; };
     const Case cases[] = {
-        {-1, "getSprite - t out of range, value = -1\n"},
-        {118, "getSprite - t out of range, value = 118\n"},
+        {-1, outOfRange(-1)},
+        {QVS_COUNT, outOfRange(QVS_COUNT)},
         // Slots without art stay empty.
-        {14, "getSprite - sprite 14 is not valid\n"},
-        {75, "getSprite - sprite 75 is not valid\n"},
-        {0, nullptr},
-        {116, nullptr},
+        {QVS_UNUSED_A, notValid(QVS_UNUSED_A)},
+        {QVS_UNUSED_D, notValid(QVS_UNUSED_D)},
+        {QVS_FONT, ""},
+        {QVS_OUTLINE_RED, ""},
         // The tile set and the table top are there before the first board.
-        {117, nullptr},
-        {8, nullptr},
+        {QVS_TILE_SET, ""},
+        {QVS_TABLE_TOP, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("slot " + std::to_string(c.slot));
         testing::internal::CaptureStdout();
         MVSprite* sprite = game.getSprite(static_cast<QVSprite_t>(c.slot));
         const std::string out = testing::internal::GetCapturedStdout();
-        if (c.alert) {
+        if (!c.alert.empty()) {
             EXPECT_EQ(sprite, nullptr);
             EXPECT_EQ(out, std::string("\n\n+-------+\n| Alert |\n+-------+\n") + c.alert + "\n\n");
         } else {

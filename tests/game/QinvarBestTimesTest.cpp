@@ -6,6 +6,8 @@
 #include "game/QVBestTimesDialog.h"
 #include "game/QVEnterNameDialog.h"
 #include "game/QVAreYouSureDialog.h"
+#include "game/LayoutCatalogue.h"
+#include "game/RuleAmounts.h"
 #include "tests/game/GameScreen.h"
 #include "tests/game/QinvarDialogProbe.h"
 #include "tests/support/InputEvents.h"
@@ -21,7 +23,10 @@
 
 namespace {
 
-const char* const kDefaultNames[8] = {"Vot", "Ressa", "Ondi", "Brum", "Tamsi", "Kelp", "Pell", "Snorkel"};
+const auto& kDefaultNames = rules::kDefaultNames;
+constexpr int kPlaces = rules::kBestTimePlaces;
+constexpr int kLayouts = catalogue::kLayoutCount;
+constexpr int kLastLayout = kLayouts - 1;
 
 // Screen places in the best-times dialog.
 const HScreenRect kBestOk = screen::bestTimesOkButton();
@@ -58,12 +63,12 @@ std::vector<std::string> row(QVBestTimesDialog* d, int place)
             d->getRealTimeLine(place)->getText(), d->getTilesLine(place)->getText()};
 }
 
-// A layout's eight entries as another run stored them: names <prefix><place>,
+// A layout's entries as another run stored them: names <prefix><place>,
 // `tiles` left, game times 100, 200, ... and real times 10 s less.
 std::vector<QVHighScore> storedTable(const std::string& prefix, uint32_t tiles)
 {
     std::vector<QVHighScore> out;
-    for (uint32_t place = 0; place < 8; ++place) {
+    for (uint32_t place = 0; place < uint32_t(kPlaces); ++place) {
         const uint32_t t = 100 * (place + 1);
         out.push_back(entry((prefix + std::to_string(place)).c_str(), tiles, t, t - 10));
     }
@@ -110,8 +115,8 @@ TEST(QinvarBestTimes, AFirstStartShowsTheDefaultNamesWithEmptyTimes)
     ProbeSession s;
     ASSERT_TRUE(s.session().start());
     QinvarDialogProbe& g = s.probe();
-    for (int layout = 0; layout < 18; ++layout) {
-        for (int place = 0; place < 8; ++place) {
+    for (int layout = 0; layout < kLayouts; ++layout) {
+        for (int place = 0; place < kPlaces; ++place) {
             const QVHighScore& e = g.m_aHighScores[layout][place];
             EXPECT_EQ(e.tag, 768u);
             EXPECT_STREQ(e.name, kDefaultNames[place]);
@@ -129,7 +134,7 @@ TEST(QinvarBestTimes, AFirstStartShowsTheDefaultNamesWithEmptyTimes)
         QVBestTimesDialog* d = openDialog<QVBestTimesDialog>();
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->getShownLayout(), 0);
-        for (int place = 0; place < 8; ++place)
+        for (int place = 0; place < kPlaces; ++place)
             EXPECT_EQ(row(d, place), (std::vector<std::string>{kDefaultNames[place], "99:59", "99:59", "144"}));
         EXPECT_TRUE(s.session().savePng(screenshotPath("besttimes_first_start.png")));
     });
@@ -158,15 +163,20 @@ TEST(QinvarBestTimes, AFinishedGameIsRankedAgainstTheLayoutsTable)
         {"equal in all three to the best: after it", 0, 300, 280, 1},
         {"between two equal game times", 0, 300, 285, 1},
         {"more tiles, beats a 10-tile entry by game time", 10, 150, 150, 4},
-        {"fewer tiles than the last entry", 30, 10, 10, 7},
+        {"fewer tiles than the last entry", 30, 10, 10, kPlaces - 1},
         {"equal to the last entry: no place", 40, 50, 50, -1},
         {"a full board: no place", 144, 1, 1, -1},
     };
-    const QVHighScore table[8] = {entry("A", 0, 300, 280),  entry("B", 0, 300, 290), entry("C", 0, 400, 350),
-                                  entry("D", 0, 500, 500),  entry("E", 10, 200, 200), entry("F", 20, 100, 100),
-                                  entry("G", 20, 100, 150), entry("H", 40, 50, 50)};
+    // A full table: A to G, as many more like G as the places leave, and H
+    // (40 tiles) last.
+    std::vector<QVHighScore> table = {entry("A", 0, 300, 280),  entry("B", 0, 300, 290), entry("C", 0, 400, 350),
+                                      entry("D", 0, 500, 500),  entry("E", 10, 200, 200), entry("F", 20, 100, 100),
+                                      entry("G", 20, 100, 150)};
+    while (int(table.size()) + 1 < kPlaces)
+        table.push_back(entry(("G" + std::to_string(table.size())).c_str(), 20, 100, 150));
+    table.push_back(entry("H", 40, 50, 50));
     std::vector<RegistryRecord> stored;
-    for (int place = 0; place < 8; ++place) {
+    for (int place = 0; place < kPlaces; ++place) {
         const std::vector<RegistryRecord> more = highScoreRecords(3, place, table[place]);
         stored.insert(stored.end(), more.begin(), more.end());
     }
@@ -199,7 +209,7 @@ TEST(QinvarBestTimes, AFinishedGameIsRankedAgainstTheLayoutsTable)
         if (c.place < 0) {
             EXPECT_EQ(nameDialogs, 0);
             EXPECT_EQ(bestTimesLayout, -1);
-            for (int place = 0; place < 8; ++place)
+            for (int place = 0; place < kPlaces; ++place)
                 EXPECT_STREQ(g.m_aHighScores[3][place].name, table[place].name);
             EXPECT_EQ(readFileBytes(s.session().registryPath()), before);
             continue;
@@ -214,7 +224,7 @@ TEST(QinvarBestTimes, AFinishedGameIsRankedAgainstTheLayoutsTable)
         EXPECT_EQ(made.realTime, static_cast<uint32_t>(c.realTime));
         // The entries from the place on moved down one; the last dropped.
         const std::string registry = readFileBytes(s.session().registryPath());
-        for (int place = 0; place < 8; ++place) {
+        for (int place = 0; place < kPlaces; ++place) {
             const char* want = place < c.place ? table[place].name
                                                : (place == c.place ? "Nadia" : table[place - 1].name);
             EXPECT_STREQ(g.m_aHighScores[3][place].name, want) << place;
@@ -249,7 +259,7 @@ TEST(QinvarBestTimes, TwentyTilesLeftTopsADefaultTable)
         EXPECT_EQ(row(d, 0)[1], "11:40");
         EXPECT_EQ(row(d, 0)[2], "10:40");
         EXPECT_EQ(row(d, 0)[3], "20");
-        EXPECT_EQ(row(d, 1)[0], "Vot");
+        EXPECT_EQ(row(d, 1)[0], kDefaultNames[0]);
         EXPECT_EQ(d->getNameLine(0)->getTextLineEffects(), MVDialogItemTextLine::kEffectBlink);
         EXPECT_EQ(d->getNameLine(1)->getTextLineEffects(), 0u);
         EXPECT_TRUE(s.session().savePng(screenshotPath("besttimes_new_entry.png")));
@@ -258,8 +268,8 @@ TEST(QinvarBestTimes, TwentyTilesLeftTopsADefaultTable)
     s.session().run();
     EXPECT_EQ(g.getLastHighScorePlace(), 0);
     EXPECT_EQ(g.getLastHighScoreLayout(), 0);
-    EXPECT_EQ(g.m_aHighScores[0][7].remainingTiles, 144u);
-    EXPECT_STREQ(g.m_aHighScores[0][7].name, "Pell");
+    EXPECT_EQ(g.m_aHighScores[0][kPlaces - 1].remainingTiles, 144u);
+    EXPECT_STREQ(g.m_aHighScores[0][kPlaces - 1].name, kDefaultNames[kPlaces - 2]);
 }
 
 // The name has at most 12 printable ASCII characters, whether typed or
@@ -331,26 +341,26 @@ TEST(QinvarBestTimes, TheNameEntryTakesTwelvePrintableCharacters)
     }
 }
 
-// The arrows step through the 18 layouts, wrapping both ways; the entry
+// The arrows step through the layouts, wrapping both ways; the entry
 // made last blinks only on its own layout.
 TEST(QinvarBestTimes, TheArrowsWrapAndTheNewEntryBlinksOnItsOwnLayout)
 {
     ProbeSession s;
     ASSERT_TRUE(s.session().start());
     QinvarDialogProbe& g = s.probe();
-    g.m_aHighScores[17][2] = entry("Last", 8, 400, 380);
+    g.m_aHighScores[kLastLayout][2] = entry("Last", 8, 400, 380);
     g.m_aHighScores[0][0] = entry("First", 0, 100, 90);
-    g.m_iLastHighScoreLayout = 17;
+    g.m_iLastHighScoreLayout = kLastLayout;
     g.m_iLastHighScorePlace = 2;
-    g.onCommand = [](QinvarDialogProbe& p, uint32_t) { p.doBestTimesDialog(17); };
+    g.onCommand = [](QinvarDialogProbe& p, uint32_t) { p.doBestTimesDialog(kLastLayout); };
 
     auto expectShown = [&](int layout, const char* firstName) {
         QVBestTimesDialog* d = openDialog<QVBestTimesDialog>();
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->getShownLayout(), layout);
         EXPECT_EQ(row(d, 0)[0], firstName);
-        for (int place = 0; place < 8; ++place) {
-            const uint32_t want = (layout == 17 && place == 2) ? MVDialogItemTextLine::kEffectBlink : 0;
+        for (int place = 0; place < kPlaces; ++place) {
+            const uint32_t want = (layout == kLastLayout && place == 2) ? MVDialogItemTextLine::kEffectBlink : 0;
             EXPECT_EQ(d->getNameLine(place)->getTextLineEffects(), want) << place;
             EXPECT_EQ(d->getGameTimeLine(place)->getTextLineEffects(), want) << place;
             EXPECT_EQ(d->getRealTimeLine(place)->getTextLineEffects(), want) << place;
@@ -359,9 +369,9 @@ TEST(QinvarBestTimes, TheArrowsWrapAndTheNewEntryBlinksOnItsOwnLayout)
     };
     s.script().batch({commandAt(2000)});
     s.script().batch({moveTo(2100, 5, 5)}, [&] {
-        expectShown(17, "Vot");
+        expectShown(kLastLayout, kDefaultNames[0]);
         EXPECT_EQ(row(openDialog<QVBestTimesDialog>(), 2), (std::vector<std::string>{"Last", "06:40", "06:20", "8"}));
-        EXPECT_TRUE(s.session().savePng(screenshotPath("besttimes_layout18.png")));
+        EXPECT_TRUE(s.session().savePng(screenshotPath("besttimes_layout" + std::to_string(kLayouts) + ".png")));
     });
     s.script().batch(clickIn(2200, kBestNext));
     s.script().batch({moveTo(2300, 5, 5)}, [&] {
@@ -369,9 +379,9 @@ TEST(QinvarBestTimes, TheArrowsWrapAndTheNewEntryBlinksOnItsOwnLayout)
         EXPECT_TRUE(s.session().savePng(screenshotPath("besttimes_layout1.png")));
     });
     s.script().batch(clickIn(2400, kBestPrevious));
-    s.script().batch({moveTo(2500, 5, 5)}, [&] { expectShown(17, "Vot"); });
+    s.script().batch({moveTo(2500, 5, 5)}, [&] { expectShown(kLastLayout, kDefaultNames[0]); });
     s.script().batch(clickIn(2600, kBestPrevious));
-    s.script().batch({moveTo(2700, 5, 5)}, [&] { expectShown(16, "Vot"); });
+    s.script().batch({moveTo(2700, 5, 5)}, [&] { expectShown(kLastLayout - 1, kDefaultNames[0]); });
     s.script().batch(clickIn(2800, kBestNext));
     s.script().batch(clickIn(2900, kBestNext));
     s.script().batch({moveTo(3000, 5, 5)}, [&] { expectShown(0, "First"); });
@@ -409,7 +419,7 @@ TEST(QinvarBestTimes, ClearPersistsAfterItsConfirmation)
         s.script().batch({moveTo(2400, 5, 5)}, [&] {
             ASSERT_EQ(openDialogCount(), 1);
             QVBestTimesDialog* d = openDialog<QVBestTimesDialog>();
-            for (int place = 0; place < 8; ++place) {
+            for (int place = 0; place < kPlaces; ++place) {
                 const std::string want = yes ? "nobody" : (place == 0 ? "Keep" : kDefaultNames[place]);
                 EXPECT_EQ(row(d, place)[0], want) << place;
             }
@@ -424,7 +434,7 @@ TEST(QinvarBestTimes, ClearPersistsAfterItsConfirmation)
             EXPECT_TRUE(registry.empty());
             continue;
         }
-        for (int place = 0; place < 8; ++place) {
+        for (int place = 0; place < kPlaces; ++place) {
             EXPECT_STREQ(g.m_aHighScores[2][place].name, "nobody");
             EXPECT_EQ(storedName(registry, 2, place), "nobody");
         }
@@ -435,7 +445,7 @@ TEST(QinvarBestTimes, ClearPersistsAfterItsConfirmation)
     ProbeSession again;
     writeRegistry(again.session(), registryRecords(registry));
     ASSERT_TRUE(again.session().start());
-    for (int place = 0; place < 8; ++place) {
+    for (int place = 0; place < kPlaces; ++place) {
         EXPECT_STREQ(again.probe().m_aHighScores[2][place].name, "nobody");
         EXPECT_STREQ(again.probe().m_aHighScores[0][place].name, kDefaultNames[place]);
     }
@@ -458,7 +468,7 @@ TEST(QinvarBestTimes, ClearForgetsTheNewestEntryOfItsLayout)
         const auto blinking = [] {
             int lines = 0;
             if (QVBestTimesDialog* d = openDialog<QVBestTimesDialog>()) {
-                for (int place = 0; place < 8; ++place)
+                for (int place = 0; place < kPlaces; ++place)
                     lines += d->getNameLine(place)->getTextLineEffects() != 0 ? 1 : 0;
             }
             return lines;
@@ -642,13 +652,13 @@ TEST(QinvarBestTimes, DamagedRegistryEntriesLoadAsTheDefaults)
     EXPECT_EQ(t[0].gameTime, 100u);
     EXPECT_EQ(std::string(t[1].name), std::string(31, 'N'));
     EXPECT_EQ(t[1].gameTime, 110u);
-    EXPECT_STREQ(t[2].name, "Ondi");
-    EXPECT_STREQ(t[3].name, "Brum");
-    EXPECT_STREQ(t[4].name, "Tamsi");
+    EXPECT_STREQ(t[2].name, kDefaultNames[2]);
+    EXPECT_STREQ(t[3].name, kDefaultNames[3]);
+    EXPECT_STREQ(t[4].name, kDefaultNames[4]);
     EXPECT_STREQ(t[5].name, "Al");
     EXPECT_EQ(t[5].remainingTiles, 2u);
-    EXPECT_STREQ(t[6].name, "Pell");
-    EXPECT_STREQ(t[7].name, "Snorkel");
+    EXPECT_STREQ(t[6].name, kDefaultNames[6]);
+    EXPECT_STREQ(t[7].name, kDefaultNames[7]);
     for (int place : {2, 3, 4, 6, 7}) {
         EXPECT_EQ(t[place].gameTime, 5999u) << place;
         EXPECT_EQ(t[place].remainingTiles, 144u) << place;
@@ -657,7 +667,7 @@ TEST(QinvarBestTimes, DamagedRegistryEntriesLoadAsTheDefaults)
 
     // With useDefaults the registry is not read at all.
     g.m_loadHighScores(true);
-    for (int place = 0; place < 8; ++place)
+    for (int place = 0; place < kPlaces; ++place)
         EXPECT_STREQ(g.m_aHighScores[0][place].name, kDefaultNames[place]);
 }
 
@@ -883,7 +893,7 @@ TEST(QinvarBestTimes, AClearThatCouldNotBeStoredStaysCleared)
         s.script().batch({moveTo(2700, 5, 5)}, [&] {
             QVBestTimesDialog* d = openDialog<QVBestTimesDialog>();
             ASSERT_NE(d, nullptr);
-            for (int place = 0; place < 8; ++place)
+            for (int place = 0; place < kPlaces; ++place)
                 EXPECT_EQ(row(d, place)[0], "nobody") << place;
         });
         s.script().batch(clickIn(2800, kBestOk));

@@ -216,7 +216,7 @@ inline std::vector<HEvent> clickIn(uint64_t time, const HScreenRect& r)
 // --- The registry file -------------------------------------------------------
 
 // The name a layout's place holds in the registry file ("<none>" when the
-// file holds no name there), and the names of all eight places, best first.
+// file holds no name there), and the names of all the places, best first.
 inline std::string storedName(const std::string& registry, int layout, int place)
 {
     std::string value;
@@ -228,7 +228,7 @@ inline std::string storedName(const std::string& registry, int layout, int place
 inline std::vector<std::string> storedNames(const std::string& registry, int layout)
 {
     std::vector<std::string> names;
-    for (int place = 0; place < 8; ++place)
+    for (int place = 0; place < rules::kBestTimePlaces; ++place)
         names.push_back(storedName(registry, layout, place));
     return names;
 }

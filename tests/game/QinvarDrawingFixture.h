@@ -105,8 +105,10 @@ public:
             paint(static_cast<QVSprite_t>(QVS_TILE_SET_PREVIEW + i), 200 + i, 80, 72, 72, 72);
         for (int i = 0; i < kBackgroundCount; ++i)
             paint(static_cast<QVSprite_t>(QVS_TABLE_TOP_PREVIEW + i), 228 + i, 110, 80, 80, 80);
-        for (int d = 0; d < 12; ++d)
+        for (int d = 0; d < catalogue::kDigitCount; ++d)
             paint(static_cast<QVSprite_t>(QVS_DIGIT_0 + d), 12, 20, 255, 255, 255);
+        paint(QVS_COLON, 12, 20, 255, 255, 255);
+        paint(QVS_COMMA, 12, 20, 255, 255, 255);
         paint(QVS_OUTLINE_GREEN, 33, 48, 0, 255, 0);
         paint(QVS_OUTLINE_RED, 33, 48, 255, 0, 0);
         paint(QVS_TILE_SET, geo::kTileSheetW, geo::kTileSheetH, 80, 120, 160);

@@ -422,9 +422,17 @@ TEST_F(QinvarDrawing, AMessageIsCutToTheClipAndNotDrawnAtNoAlpha)
 
 TEST_F(QinvarDrawing, TheStartScreenShowsThePicksCentredInTheBoardArea)
 {
+    // The last tile set and layout, whose previews and title the fixture
+    // paints widest.
+    const int32_t tileSet = Qinvar::kTileSetCount - 1;
+    const int32_t layout = Qinvar::kLayoutCount - 1;
+    const int32_t tileSetW = 200 + tileSet;
+    const int32_t layoutW = 260 + 2 * layout;
+    const int32_t titleW = 150 + layout;
+    const auto at = [](geo::Point p, int32_t w, int32_t h) { return HScreenRect(p.x, p.y, p.x + w, p.y + h); };
     game.m_options.background = 3; // preview 231 wide
-    game.m_options.tileSet = 8;    // 208 wide
-    game.m_options.layout = 17;    // preview 294, title 167 wide
+    game.m_options.tileSet = tileSet;
+    game.m_options.layout = layout;
     game.m_drawPuzzleBoard(kScreen, false);
     const std::vector<Draw> all = game.draws();
     ASSERT_EQ(all.size(), 6u);
@@ -434,9 +442,9 @@ TEST_F(QinvarDrawing, TheStartScreenShowsThePicksCentredInTheBoardArea)
     } expected[] = {
         {QVS_START_SCREEN, {120, 0, 640, 480}},
         {QVS_TABLE_TOP_PREVIEW + 3, {268, 39, 499, 149}},
-        {QVS_TILE_SET_PREVIEW + 8, {278, 53, 486, 133}},
-        {QVS_LAYOUT_PREVIEW + 17, {236, 203, 530, 403}},
-        {QVS_LAYOUT_TITLE + 17, {300, 160, 467, 180}},
+        {QVS_TILE_SET_PREVIEW + tileSet, at(geo::tileSetPreviewAt(tileSetW), tileSetW, 80)},
+        {QVS_LAYOUT_PREVIEW + layout, at(geo::layoutPreviewAt(layoutW), layoutW, 200)},
+        {QVS_LAYOUT_TITLE + layout, at(geo::layoutTitleAt(titleW), titleW, 20)},
         {QVS_LEFT_PANEL, {0, 0, 125, 480}},
     };
     for (size_t i = 0; i < all.size(); ++i) {
@@ -572,16 +580,21 @@ TEST_F(QinvarDrawing, PickersWrapAroundAndInvalidateTheScreen)
         int32_t QVOptions::*value;
         int32_t from, delta, expected;
     };
+    constexpr int32_t kLastLayout = Qinvar::kLayoutCount - 1;
+    constexpr int32_t kLastTileSet = Qinvar::kTileSetCount - 1;
+    constexpr int32_t kLastTableTop = Qinvar::kBackgroundCount - 1;
     const Case cases[] = {
-        {"layout back from the first", &Qinvar::adjustLayoutPreview, &QVOptions::layout, 0, -1, 17},
-        {"layout on from the last", &Qinvar::adjustLayoutPreview, &QVOptions::layout, 17, 1, 0},
+        {"layout back from the first", &Qinvar::adjustLayoutPreview, &QVOptions::layout, 0, -1, kLastLayout},
+        {"layout on from the last", &Qinvar::adjustLayoutPreview, &QVOptions::layout, kLastLayout, 1, 0},
         {"layout on", &Qinvar::adjustLayoutPreview, &QVOptions::layout, 4, 1, 5},
-        {"tile set on from the last", &Qinvar::adjustTileSetPreview, &QVOptions::tileSet, 8, 1, 0},
-        {"tile set back from the first", &Qinvar::adjustTileSetPreview, &QVOptions::tileSet, 0, -1, 8},
-        {"table top 12 into range", &Qinvar::adjustBackgroundPreview, &QVOptions::background, 12, 0, 0},
-        {"table top -3 into range", &Qinvar::adjustBackgroundPreview, &QVOptions::background, -3, 0, 9},
+        {"tile set on from the last", &Qinvar::adjustTileSetPreview, &QVOptions::tileSet, kLastTileSet, 1, 0},
+        {"tile set back from the first", &Qinvar::adjustTileSetPreview, &QVOptions::tileSet, 0, -1, kLastTileSet},
+        {"table top past the last into range", &Qinvar::adjustBackgroundPreview, &QVOptions::background,
+         kLastTableTop + 3, 0, 0},
+        {"table top -3 into range", &Qinvar::adjustBackgroundPreview, &QVOptions::background, -3, 0, kLastTableTop},
         {"table top in range stays", &Qinvar::adjustBackgroundPreview, &QVOptions::background, 6, 0, 6},
-        {"table top back from the first", &Qinvar::adjustBackgroundPreview, &QVOptions::background, 0, -1, 9},
+        {"table top back from the first", &Qinvar::adjustBackgroundPreview, &QVOptions::background, 0, -1,
+         kLastTableTop},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

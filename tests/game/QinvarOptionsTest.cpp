@@ -107,6 +107,13 @@ TEST(QinvarOptions, HostileRegistryValuesAreSanitised)
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
+    // A negative choice reads as the last, one past the last as the first.
+    const uint32_t layouts = uint32_t(Qinvar::kLayoutCount);
+    const uint32_t tileSets = uint32_t(Qinvar::kTileSetCount);
+    const uint32_t tableTops = uint32_t(Qinvar::kBackgroundCount);
+    const int32_t lastLayout = Qinvar::kLayoutCount - 1;
+    const int32_t lastTileSet = Qinvar::kTileSetCount - 1;
+    const int32_t lastTableTop = Qinvar::kBackgroundCount - 1;
     const std::vector<Case> cases = {
         {"nothing stored", {}, 1.0f, 0.25f, 1, 0, 0, 0, 0},
         {"automatic hints 0", {{"Autohint", u32Bytes(0)}}, 1.0f, 0.25f, 0, 0, 0, 0, 0},
@@ -129,16 +136,16 @@ TEST(QinvarOptions, HostileRegistryValuesAreSanitised)
         {"music -1", {{"Music Volume", floatBytes(-1.0f)}}, 1.0f, 0.0f, 1, 0, 0, 0, 0},
         {"music 7", {{"Music Volume", floatBytes(7.0f)}}, 1.0f, 1.0f, 1, 0, 0, 0, 0},
         {"music 0.5, 2 bytes", {{"Music Volume", floatBytes(0.5f).substr(0, 2)}}, 1.0f, 0.25f, 1, 0, 0, 0, 0},
-        {"layout 17", {{"Layout", u32Bytes(17)}}, 1.0f, 0.25f, 1, 0, 0, 17, 0},
-        {"layout 25", {{"Layout", u32Bytes(25)}}, 1.0f, 0.25f, 1, 0, 0, 0, 0},
-        {"layout 18", {{"Layout", u32Bytes(18)}}, 1.0f, 0.25f, 1, 0, 0, 0, 0},
-        {"layout -1", {{"Layout", u32Bytes(0xFFFFFFFFu)}}, 1.0f, 0.25f, 1, 0, 0, 17, 0},
+        {"the last layout", {{"Layout", u32Bytes(layouts - 1)}}, 1.0f, 0.25f, 1, 0, 0, lastLayout, 0},
+        {"a layout far past the last", {{"Layout", u32Bytes(layouts + 7)}}, 1.0f, 0.25f, 1, 0, 0, 0, 0},
+        {"the layout after the last", {{"Layout", u32Bytes(layouts)}}, 1.0f, 0.25f, 1, 0, 0, 0, 0},
+        {"layout -1", {{"Layout", u32Bytes(0xFFFFFFFFu)}}, 1.0f, 0.25f, 1, 0, 0, lastLayout, 0},
         {"layout 5, 2 bytes", {{"Layout", u32Bytes(5).substr(0, 2)}}, 1.0f, 0.25f, 1, 0, 0, 0, 0},
-        {"tile set -1", {{"Tileset", u32Bytes(0xFFFFFFFFu)}}, 1.0f, 0.25f, 1, 8, 0, 0, 0},
-        {"tile set most negative", {{"Tileset", u32Bytes(0x80000000u)}}, 1.0f, 0.25f, 1, 8, 0, 0, 0},
-        {"tile set 9", {{"Tileset", u32Bytes(9)}}, 1.0f, 0.25f, 1, 0, 0, 0, 0},
-        {"table top 10", {{"Background", u32Bytes(10)}}, 1.0f, 0.25f, 1, 0, 0, 0, 0},
-        {"table top -5", {{"Background", u32Bytes(0xFFFFFFFBu)}}, 1.0f, 0.25f, 1, 0, 9, 0, 0},
+        {"tile set -1", {{"Tileset", u32Bytes(0xFFFFFFFFu)}}, 1.0f, 0.25f, 1, lastTileSet, 0, 0, 0},
+        {"tile set most negative", {{"Tileset", u32Bytes(0x80000000u)}}, 1.0f, 0.25f, 1, lastTileSet, 0, 0, 0},
+        {"the tile set after the last", {{"Tileset", u32Bytes(tileSets)}}, 1.0f, 0.25f, 1, 0, 0, 0, 0},
+        {"the table top after the last", {{"Background", u32Bytes(tableTops)}}, 1.0f, 0.25f, 1, 0, 0, 0, 0},
+        {"table top -5", {{"Background", u32Bytes(0xFFFFFFFBu)}}, 1.0f, 0.25f, 1, 0, lastTableTop, 0, 0},
         {"table top largest", {{"Background", u32Bytes(0x7FFFFFFFu)}}, 1.0f, 0.25f, 1, 0, 0, 0, 0},
     };
 

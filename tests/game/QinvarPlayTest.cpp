@@ -190,7 +190,7 @@ TEST_F(QinvarPlayTest, RightClickDropsTheSelectionAndTheHintSilently)
     run();
 }
 
-TEST_F(QinvarPlayTest, AskedHintsWalkThroughThePairsAndCostThirtySecondsEach)
+TEST_F(QinvarPlayTest, AskedHintsWalkThroughThePairsAndEachCostsItsPenalty)
 {
     const uint64_t t0 = startUsualGame();
     ASSERT_NE(t0, 0u);
@@ -207,7 +207,7 @@ TEST_F(QinvarPlayTest, AskedHintsWalkThroughThePairsAndCostThirtySecondsEach)
             EXPECT_EQ(hintSlot(1), pairs[position].second) << "hint " << k;
             EXPECT_EQ(game().getHintTile(2), nullptr);
             EXPECT_EQ(game().getGameStats().hints, k);
-            EXPECT_EQ(game().getPenaltySeconds(), 30 * k);
+            EXPECT_EQ(game().getPenaltySeconds(), rules::kHintPenaltySeconds * k);
             EXPECT_EQ(game().takeEffects(), Effects({kHint}));
         });
     }
@@ -248,7 +248,7 @@ TEST_F(QinvarPlayTest, AnAskedHintWithoutVisiblePartnersShowsTheNoMatchMessageAn
         EXPECT_EQ(game().getNoMatchTime().getTime64(), t0 + 2000);
         for (int i = 0; i < Qinvar::kHintTiles; ++i)
             EXPECT_EQ(game().getHintTile(i), nullptr) << i;
-        EXPECT_EQ(game().getPenaltySeconds(), 30);
+        EXPECT_EQ(game().getPenaltySeconds(), rules::kHintPenaltySeconds);
         EXPECT_EQ(game().getGameStats().hints, 1);
     });
     // The message goes 3000 ms after it came, after one last redraw.
@@ -256,19 +256,19 @@ TEST_F(QinvarPlayTest, AnAskedHintWithoutVisiblePartnersShowsTheNoMatchMessageAn
     check([&] { EXPECT_EQ(game().getNoMatchTime().getTime64(), t0 + 2000); });
     at({tick(t0 + 5001)});
     check([&] { EXPECT_EQ(game().getNoMatchTime().getTime64(), 0u); });
-    // The automatic hint in the same position (after 45 s without a move)
+    // The automatic hint in the same position (after its time without a move)
     // shows nothing and costs nothing.
-    at({tick(t0 + kBoardDelay + 45001)});
+    at({tick(t0 + kBoardDelay + kAutoHintMs + 1)});
     check([&] {
         EXPECT_EQ(game().getNoMatchTime().getTime64(), 0u);
-        EXPECT_EQ(game().getPenaltySeconds(), 30);
-        EXPECT_EQ(game().lastActionTime().getTime64(), t0 + kBoardDelay + 45001) << "the automatic hint did run";
+        EXPECT_EQ(game().getPenaltySeconds(), rules::kHintPenaltySeconds);
+        EXPECT_EQ(game().lastActionTime().getTime64(), t0 + kBoardDelay + kAutoHintMs + 1) << "the automatic hint did run";
         EXPECT_EQ(game().getHintTile(0), nullptr);
     });
     run();
 }
 
-TEST_F(QinvarPlayTest, UndoCostsSixtySecondsEvenWithNothingToUndo)
+TEST_F(QinvarPlayTest, UndoCostsItsPenaltyEvenWithNothingToUndo)
 {
     const uint64_t t0 = startUsualGame();
     ASSERT_NE(t0, 0u);
@@ -276,7 +276,7 @@ TEST_F(QinvarPlayTest, UndoCostsSixtySecondsEvenWithNothingToUndo)
     at({key(t0 + 1000, 'u')});
     check([&] {
         EXPECT_EQ(game().getGameStats().undos, 1);
-        EXPECT_EQ(game().getPenaltySeconds(), 60);
+        EXPECT_EQ(game().getPenaltySeconds(), rules::kUndoPenaltySeconds);
         EXPECT_EQ(game().getBoard()->tilesLeft, 144);
         EXPECT_TRUE(game().takeEffects().empty());
     });
@@ -290,13 +290,13 @@ TEST_F(QinvarPlayTest, UndoCostsSixtySecondsEvenWithNothingToUndo)
         EXPECT_EQ(selectedSlot(), -1) << "undo drops the selection";
         EXPECT_FALSE(tile(p.other)->selected);
         EXPECT_EQ(game().getGameStats().undos, 2);
-        EXPECT_EQ(game().getPenaltySeconds(), 120);
+        EXPECT_EQ(game().getPenaltySeconds(), 2 * rules::kUndoPenaltySeconds);
         EXPECT_EQ(game().lastActionTime().getTime64(), t0 + 2100) << "undo is not a move for the automatic hint";
     });
     run();
 }
 
-TEST_F(QinvarPlayTest, ShuffleCostsTwoMinutesAndDisablesTheUndoButton)
+TEST_F(QinvarPlayTest, ShuffleCostsItsPenaltyAndDisablesTheUndoButton)
 {
     const uint64_t t0 = startUsualGame();
     ASSERT_NE(t0, 0u);
@@ -311,7 +311,7 @@ TEST_F(QinvarPlayTest, ShuffleCostsTwoMinutesAndDisablesTheUndoButton)
         key(t0 + 2000, 's')});
     check([&] {
         EXPECT_EQ(game().getGameStats().shuffles, 1);
-        EXPECT_EQ(game().getPenaltySeconds(), 120);
+        EXPECT_EQ(game().getPenaltySeconds(), rules::kShufflePenaltySeconds);
         EXPECT_EQ(game().getBoard()->undoTop, -1);
         EXPECT_EQ(game().getBoard()->tilesLeft, 142);
         EXPECT_EQ(selectedSlot(), -1);
@@ -326,7 +326,7 @@ TEST_F(QinvarPlayTest, ShuffleCostsTwoMinutesAndDisablesTheUndoButton)
     check([&] {
         EXPECT_EQ(game().getGameStats().shuffles, 1);
         EXPECT_EQ(game().getGameStats().hints, 0);
-        EXPECT_EQ(game().getPenaltySeconds(), 120);
+        EXPECT_EQ(game().getPenaltySeconds(), rules::kShufflePenaltySeconds);
         EXPECT_EQ(game().showMovesStart().getTime64(), 0u);
         EXPECT_TRUE(game().takeEffects().empty());
     });

@@ -339,9 +339,14 @@ protected:
 TEST_F(QinvarScreens, TheStartScreenShowsThePicksAndWrapsAround)
 {
     ScreenGame& g = game();
+    const int32_t lastLayout = Qinvar::kLayoutCount - 1;
+    const int32_t lastTileSet = Qinvar::kTileSetCount - 1;
+    const int32_t lastTableTop = Qinvar::kBackgroundCount - 1;
+    const std::string lastLayoutName = std::to_string(lastLayout + 1);
+    const std::string lastTileSetName = std::to_string(lastTileSet + 1);
     g.m_options.layout = 0;
-    g.m_options.tileSet = 8;
-    g.m_options.background = 12;
+    g.m_options.tileSet = lastTileSet;
+    g.m_options.background = lastTableTop + 3;
     // Through the main loop: the pickers invalidate, the loop redraws.
     session.script().batch({InputEvents::s_timestamp(1500)}, [&] {
         g.adjustLayoutPreview(-1);
@@ -349,15 +354,15 @@ TEST_F(QinvarScreens, TheStartScreenShowsThePicksAndWrapsAround)
         g.adjustBackgroundPreview(0);
     });
     session.script().batch({InputEvents::s_timestamp(1600)}, [&] {
-        EXPECT_EQ(g.m_options.layout, 17);
+        EXPECT_EQ(g.m_options.layout, lastLayout);
         EXPECT_EQ(g.m_options.tileSet, 0);
         EXPECT_EQ(g.m_options.background, 0);
         save("start_wrapped");
-        const MVSprite& layout = sprite(QVS_LAYOUT_PREVIEW + 17);
-        const MVSprite& title = sprite(QVS_LAYOUT_TITLE + 17);
+        const MVSprite& layout = sprite(QVS_LAYOUT_PREVIEW + lastLayout);
+        const MVSprite& title = sprite(QVS_LAYOUT_TITLE + lastLayout);
         const MVSprite& tiles = sprite(QVS_TILE_SET_PREVIEW + 0);
-        expectSpriteAt(layout, geo::layoutPreviewAt(layout.getSpriteWidth()), "layout preview 18");
-        expectSpriteAt(title, geo::layoutTitleAt(title.getSpriteWidth()), "layout title 18");
+        expectSpriteAt(layout, geo::layoutPreviewAt(layout.getSpriteWidth()), ("layout preview " + lastLayoutName).c_str());
+        expectSpriteAt(title, geo::layoutTitleAt(title.getSpriteWidth()), ("layout title " + lastLayoutName).c_str());
         expectSpriteAt(tiles, geo::tileSetPreviewAt(tiles.getSpriteWidth()), "tile-set preview 1");
         // The table-top preview shows above the tile-set preview, which lies on it.
         const MVSprite& tableTop = sprite(QVS_TABLE_TOP_PREVIEW + 0);
@@ -377,16 +382,16 @@ TEST_F(QinvarScreens, TheStartScreenShowsThePicksAndWrapsAround)
     });
     session.script().batch({InputEvents::s_timestamp(1700)}, [&] {
         EXPECT_EQ(g.m_options.layout, 0);
-        EXPECT_EQ(g.m_options.tileSet, 8);
-        EXPECT_EQ(g.m_options.background, 9);
+        EXPECT_EQ(g.m_options.tileSet, lastTileSet);
+        EXPECT_EQ(g.m_options.background, lastTableTop);
         save("start_back");
         const MVSprite& layout = sprite(QVS_LAYOUT_PREVIEW + 0);
         expectSpriteAt(layout, geo::layoutPreviewAt(layout.getSpriteWidth()), "layout preview 1");
         const MVSprite& title = sprite(QVS_LAYOUT_TITLE + 0);
         expectSpriteAt(title, geo::layoutTitleAt(title.getSpriteWidth()), "layout title 1");
-        const MVSprite& tiles = sprite(QVS_TILE_SET_PREVIEW + 8);
-        expectSpriteAt(tiles, geo::tileSetPreviewAt(tiles.getSpriteWidth()), "tile-set preview 9");
-        const MVSprite& tableTop = sprite(QVS_TABLE_TOP_PREVIEW + 9);
+        const MVSprite& tiles = sprite(QVS_TILE_SET_PREVIEW + lastTileSet);
+        expectSpriteAt(tiles, geo::tileSetPreviewAt(tiles.getSpriteWidth()), ("tile-set preview " + lastTileSetName).c_str());
+        const MVSprite& tableTop = sprite(QVS_TABLE_TOP_PREVIEW + lastTableTop);
         int compared = 0;
         EXPECT_EQ(mismatches(tableTop, HScreenRect(0, 0, tableTop.getSpriteWidth(), 14),
                              geo::tablePreviewAt(tableTop.getSpriteWidth()).x,

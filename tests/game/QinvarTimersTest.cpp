@@ -1,5 +1,5 @@
-// The game's timers on the game clock: the automatic hint after 45 s
-// without a move (free, again 45 s later, delayed by pauses), the free-tile
+// The game's timers on the game clock: the automatic hint after its time
+// without a move (free, again as long later, delayed by pauses), the free-tile
 // highlight's rise, hold and fall, the hint's display time, the fade of
 // removed tiles, the no-match message, the clock's redraws and penalties,
 // and the times a finished game keeps: a game cleared with the debug match
@@ -14,38 +14,40 @@ namespace {
 
 class QinvarTimersTest : public PlayFixture {};
 
-TEST_F(QinvarTimersTest, TheAutomaticHintComesAfterFortyFiveIdleSecondsAndAgainAndIsFree)
+TEST_F(QinvarTimersTest, TheAutomaticHintComesAfterItsIdleTimeAndAgainAndIsFree)
 {
     const uint64_t t0 = startUsualGame();
     ASSERT_NE(t0, 0u);
     const std::pair<int, int> first = pairsInRotation(mirror.board).front();
     const uint64_t start = t0 + kBoardDelay;
-    at({tick(start + 45000)});
+    const uint64_t hint = start + kAutoHintMs + 1;
+    at({tick(hint - 1)});
     check([&] { EXPECT_EQ(game().getHintTile(0), nullptr); });
-    at({tick(start + 45001)});
+    at({tick(hint)});
     check([&] {
         // No hint asked yet: the rotation's first pair.
         EXPECT_EQ(hintSlot(0), first.first);
         EXPECT_EQ(hintSlot(1), first.second);
-        EXPECT_EQ(game().hintTime().getTime64(), start + 45001);
-        EXPECT_EQ(game().lastActionTime().getTime64(), start + 45001);
+        EXPECT_EQ(game().hintTime().getTime64(), hint);
+        EXPECT_EQ(game().lastActionTime().getTime64(), hint);
         EXPECT_EQ(game().getPenaltySeconds(), 0);
         EXPECT_EQ(game().getGameStats().hints, 0);
         EXPECT_TRUE(game().takeEffects().empty()) << "the automatic hint is silent";
     });
     // The hint shows for 3450 ms.
-    at({tick(start + 45001 + 3450)});
+    at({tick(hint + 3450)});
     check([&] { EXPECT_EQ(hintSlot(0), first.first); });
-    at({tick(start + 45001 + 3451)});
+    at({tick(hint + 3451)});
     check([&] {
         EXPECT_EQ(game().getHintTile(0), nullptr);
         EXPECT_EQ(game().getHintTile(1), nullptr);
     });
-    at({tick(start + 90001)});
-    check([&] { EXPECT_EQ(game().hintTime().getTime64(), start + 45001); });
-    at({tick(start + 90002)});
+    const uint64_t again = hint + kAutoHintMs + 1;
+    at({tick(again - 1)});
+    check([&] { EXPECT_EQ(game().hintTime().getTime64(), hint); });
+    at({tick(again)});
     check([&] {
-        EXPECT_EQ(game().hintTime().getTime64(), start + 90002);
+        EXPECT_EQ(game().hintTime().getTime64(), again);
         EXPECT_EQ(hintSlot(0), first.first);
         EXPECT_EQ(game().getPenaltySeconds(), 0);
     });
@@ -57,7 +59,7 @@ TEST_F(QinvarTimersTest, NoAutomaticHintWhenTheOptionIsOff)
     const uint64_t t0 = startUsualGame();
     ASSERT_NE(t0, 0u);
     check([&] { game().getOptions()->autoHint = 0; });
-    at({tick(t0 + kBoardDelay + 60000)});
+    at({tick(t0 + kBoardDelay + kAutoHintMs + 15000)});
     check([&] {
         EXPECT_EQ(game().getHintTile(0), nullptr);
         EXPECT_EQ(game().hintTime().getTime64(), 0u);
@@ -70,20 +72,24 @@ TEST_F(QinvarTimersTest, APauseDelaysEveryLaterAutomaticHint)
     const uint64_t t0 = startUsualGame();
     ASSERT_NE(t0, 0u);
     const uint64_t start = t0 + kBoardDelay;
+    // A pause of a minute, from 10 s into the board.
+    const uint64_t paused = 60000;
     at({focus(start + 10000, false)});
-    at({tick(start + 50000)});
+    at({tick(start + kAutoHintMs + 5000)});
     check([&] { EXPECT_EQ(game().hintTime().getTime64(), 0u) << "no hint while paused"; });
-    at({press(start + 70000, HScreenPoint{300, 200})});
+    at({press(start + 10000 + paused, HScreenPoint{300, 200})});
     check([&] { EXPECT_FALSE(game().isSuspended()); });
-    at({tick(start + 105000)});
+    const uint64_t first = start + kAutoHintMs + paused + 1;
+    at({tick(first - 1)});
     check([&] { EXPECT_EQ(game().hintTime().getTime64(), 0u); });
-    at({tick(start + 105001)});
-    check([&] { EXPECT_EQ(game().hintTime().getTime64(), start + 105001); });
+    at({tick(first)});
+    check([&] { EXPECT_EQ(game().hintTime().getTime64(), first); });
     // The whole pause of the board counts against every later hint too.
-    at({tick(start + 210001)});
-    check([&] { EXPECT_EQ(game().hintTime().getTime64(), start + 105001); });
-    at({tick(start + 210002)});
-    check([&] { EXPECT_EQ(game().hintTime().getTime64(), start + 210002); });
+    const uint64_t second = first + kAutoHintMs + paused + 1;
+    at({tick(second - 1)});
+    check([&] { EXPECT_EQ(game().hintTime().getTime64(), first); });
+    at({tick(second)});
+    check([&] { EXPECT_EQ(game().hintTime().getTime64(), second); });
     run();
 }
 
@@ -170,7 +176,7 @@ TEST_F(QinvarTimersTest, HoldingSpaceHoldsTheHighlightAndReleasingLateEndsItAtOn
         EXPECT_EQ(game().showMovesStart().getTime64(), 0u);
     });
     // Every tile set's lit look is whole at the top of the rise.
-    check([&] { game().getOptions()->tileSet = 8; });
+    check([&] { game().getOptions()->tileSet = Qinvar::kTileSetCount - 1; });
     at({space(s + 7000), spaceUp(s + 7010)});
     at({tick(s + 7000 + 600)});
     check([&] {
@@ -362,18 +368,20 @@ TEST_F(QinvarTimersTest, ATimeBeyondWhatABestTimeHoldsIsHeldAndMarked)
     ASSERT_NE(t0, 0u) << "no deal that the debug match key clears";
     constexpr int32_t kMax = INT32_MAX;
     constexpr uint64_t kMaxMs = static_cast<uint64_t>(kMax) * 1000;
+    constexpr int32_t kHint = rules::kHintPenaltySeconds;
+    constexpr uint64_t kHintMs = static_cast<uint64_t>(kHint) * 1000;
     const struct {
         const char* what;
         uint64_t playedMs; // from the board's start to the last pair
-        bool hint;         // 30 s of penalty
+        bool hint;         // a hint's penalty
         int32_t real, game;
         bool outOfRange;
     } cases[] = {
         {"a jump of 3e12 ms", 3000000000000ull, false, kMax, kMax, true},
         {"one second beyond the longest", kMaxMs + 1000, false, kMax, kMax, true},
         {"the longest real time", kMaxMs + 999, false, kMax, kMax, false},
-        {"a penalty beyond the longest game time", kMaxMs - 29000, true, kMax - 29, kMax, true},
-        {"the longest game time with a penalty", kMaxMs - 30000, true, kMax - 30, kMax, false},
+        {"a penalty beyond the longest game time", kMaxMs - kHintMs + 1000, true, kMax - kHint + 1, kMax, true},
+        {"the longest game time with a penalty", kMaxMs - kHintMs, true, kMax - kHint, kMax, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

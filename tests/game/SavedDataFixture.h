@@ -37,14 +37,14 @@
 
 using Move = BoardSolver::Move;
 
-// A long-time player's registry: every option, and all 144 best times, the
+// A long-time player's registry: every option, and every best time, the
 // layout's places from 1000 s on, so that a won game of a minute or two
 // takes place 0 of layout 0.
 inline std::vector<RegistryRecord> playersRegistry()
 {
     std::vector<RegistryRecord> records = chosenOptionRecords(0);
-    for (int layout = 0; layout < 18; ++layout) {
-        for (int place = 0; place < 8; ++place) {
+    for (int layout = 0; layout < catalogue::kLayoutCount; ++layout) {
+        for (int place = 0; place < rules::kBestTimePlaces; ++place) {
             QVHighScore e{};
             e.tag = QVHighScore::kTag;
             const std::string name = "L" + std::to_string(layout) + "P" + std::to_string(place);
@@ -95,7 +95,7 @@ inline std::vector<std::string> layoutZeroAndTheName()
 {
     std::vector<std::string> keys = {"LastHighScoreName"};
     for (const char* field : {"HSn", "HSv", "HSgt", "HSrt", "HStl"}) {
-        for (int place = 0; place < 8; ++place)
+        for (int place = 0; place < rules::kBestTimePlaces; ++place)
             keys.push_back(std::string(field) + ":0x" + std::to_string(place));
     }
     std::sort(keys.begin(), keys.end());

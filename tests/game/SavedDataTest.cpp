@@ -10,9 +10,11 @@
 // reads and one that cannot take more; a result left on its end screen; a
 // home directory too long for the registry's path; a window stopped with
 // the lock held, a lock that is always interrupted, a folder that cannot be
-// locked and slow storage, against the bound on an ending; no lock to be
-// had at all, neither the folder's nor a lock file's; a run as root over a player's
-// file and in a player's home without one; a folder of another user and
+// locked and slow storage, against the bound on an ending, also under a
+// save in play or the start-up's store of -f when a signal comes; no lock
+// to be had at all, neither the folder's nor a lock file's; a run as root
+// over a player's file, in a player's home without one, and through the
+// player's link into a folder of root's; a folder of another user and
 // folders of the player's own group; a processor-time limit; and the
 // partner link after another window's choice. Several windows ended at once
 // and the display going away have files of their own (SeveralWindowsTest,
@@ -27,6 +29,7 @@
 // screen stores its result under the last name entered; or it is held at an
 // event of its demo by its journal read at the test's pace (JournalGate).
 #include "engine/core/HUnix.h"
+#include "game/RuleAmounts.h"
 #include "tests/game/PlayerSession.h"
 #include "tests/game/QinvarDialogProbe.h"
 #include "tests/game/SavedDataFixture.h"
@@ -531,8 +534,10 @@ TEST_F(SavedDataTest, ARootSaveInAPlayersHomeLeavesItThePlayers)
 // home, the dotfiles and the folder all 0775). That group has no member but
 // the player, so the game trusts the folders as an SSH client does: the won
 // game's entry is stored and the exit code is 0. Where the group has
-// another member (another account's primary group, or one it lists), the
-// folder is refused as before, and the exit code says what was not stored.
+// another member (another account's primary group, or one it lists, also
+// under a second name of the same number, as `groupadd -o` makes), or no
+// member at all, the folder is refused as before, and the exit code says
+// what was not stored.
 // The accounts and groups are the test's (a preloaded library), whatever
 // the machine's.
 TEST_F(SavedDataTest, AFolderWritableByThePlayersOwnGroupIsTrusted)
@@ -555,6 +560,9 @@ TEST_F(SavedDataTest, AFolderWritableByThePlayersOwnGroupIsTrusted)
         {"a dotfiles link", true, player, ownGroup, true},
         {"a group that is another account's primary group", false, player + ";other:4321:" + gid, ownGroup, false},
         {"a group that lists another member, with a dotfiles link", true, player, ownGroup + "player,other", false},
+        {"a second name of the group's number that lists another member", false, player,
+         ownGroup + ";share:" + gid + ":other", false},
+        {"a group with no member at all", false, "player:" + uid + ":4321", ownGroup, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -785,8 +793,9 @@ TEST_F(SavedDataTest, TwoWindowsWinningOnOneLayoutKeepBothEntries)
 
     const ChildResult ra = endBySigterm(&windowA);
     EXPECT_EXITED_CLEANLY(ra);
-    EXPECT_EQ(storedNames(registryOf(a), 0),
-              (std::vector<std::string>{"bea", "amy", "Vot", "Ressa", "Ondi", "Brum", "Tamsi", "Kelp"}));
+    std::vector<std::string> expected = {"bea", "amy"};
+    expected.insert(expected.end(), std::begin(rules::kDefaultNames), std::end(rules::kDefaultNames) - 2);
+    EXPECT_EQ(storedNames(registryOf(a), 0), expected);
 }
 
 // A registry folder that cannot be locked (it may be written but not read),
@@ -912,6 +921,146 @@ TEST_F(SavedDataTest, AWindowStoppedWithTheLockLetsEveryOtherEndWithinTheBound)
             expectEndedWithoutStoring(ended[i], {bestTimeNotStored(others[i].name)});
         else
             EXPECT_EXITED_CLEANLY(ended[i]);
+    }
+}
+
+// A -f whose store at start-up opens the registry but cannot save it (the
+// disk full when the file is flushed): the choice is kept as one made in
+// the window, and when the game ends and it still cannot be stored, that
+// is told with exit code 3; the file stays as it was.
+TEST_F(SavedDataTest, AFullScreenChoiceWhoseStartUpSaveFailsIsToldAtTheEnd)
+{
+    ASSERT_TRUE(fileExists(buildProgram("libqv_stretched_sync.so")));
+    ProgramSandbox box;
+    box.home().write(kGameRegistryFile, registryBytes(playersRegistry()));
+    const std::string before = registryOf(box);
+    const ChildResult r = play(box, quitAtOnce(), {"-f"}, fullDisk());
+    expectEndedWithoutStoring(r, {kOptionsNotStored});
+    EXPECT_NE(r.out.find("failed to write registry: cannot flush to disk "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Failed to open registry. Can't change fullscreen state."), std::string::npos) << r.out;
+    EXPECT_TRUE(registryOf(box) == before) << "a failed save changed the file";
+}
+
+// Storage so slow that every fsync of the registry takes 120 seconds (on
+// the window's clock, which runs kSpeed times as fast), the window stopped
+// inside the first one (`stop`), and a termination signal then: the save
+// under way is one of the ending's saves from the signal on, and the game
+// ends within the ending's bound, the old file whole or the new one.
+// What the window ran over (its environment; `extra` on its command line)
+// and how it ended.
+struct SignalledSave {
+    ChildResult result;
+    double seconds;
+    std::string before;
+    std::string after;
+};
+SignalledSave signalInsideTheFirstSlowSave(const PlayerSession& s, const std::vector<std::string>& extra,
+                                           int speed)
+{
+    constexpr int kSyncMs = 120000;
+    ProgramSandbox box;
+    box.home().write(kGameRegistryFile, registryBytes(playersRegistry()));
+    SignalledSave run;
+    run.before = readFileBytes(gameRegistryPath(box.home().path()));
+    EXPECT_TRUE(s.demo.writeTo(box.work().file("demo.bin")));
+    std::vector<std::string> args = {"-s", "-demo", "demo.bin"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    RunningProgram program;
+    EXPECT_TRUE(box.start(&program, buildProgram("qvgame"), args,
+                          together(fastClock(speed), slowStorage(kSyncMs / speed, true))));
+    EXPECT_TRUE(waitFor(30, [&] { return isStopped(program.pid()); })) << "the save did not begin";
+    ::kill(program.pid(), SIGTERM);
+    const double signalled = monotonicSeconds();
+    ::kill(program.pid(), SIGCONT);
+    run.result = program.wait(120);
+    run.seconds = monotonicSeconds() - signalled;
+    run.after = readFileBytes(gameRegistryPath(box.home().path()));
+    return run;
+}
+
+// A tile set picked and a board started, which saves the pick during play;
+// a termination signal while that save waits on the storage (a logout on a
+// stalled network home): the game ends within the ending's bound, the old
+// file whole, and says that the choice was not stored, and why.
+TEST_F(SavedDataTest, ASignalDuringASaveInPlayOnSlowStorageEndsWithinTheBound)
+{
+    ASSERT_TRUE(fileExists(buildProgram("libqv_stretched_sync.so")));
+    ASSERT_TRUE(fileExists(buildProgram("libqv_fast_clock.so")));
+    // The 60 s of the bound are 6 s of the test's, and an fsync 12 s.
+    constexpr int kSpeed = 10;
+    PlayerSession s(1000);
+    s.click(screen::pickerArrow(screen::kTileSetUp), 500);
+    s.click(screen::startButton(), 1000);
+    s.idle(200);
+    const SignalledSave run = signalInsideTheFirstSlowSave(s, {}, kSpeed);
+    EXPECT_LE(run.seconds, 75.0 / kSpeed) << "the save in play held the ending";
+    expectEndedWithoutStoring(run.result, {kOptionsNotStored});
+    EXPECT_TRUE(run.after == run.before) << "the file is not the old one";
+    // The last save finds the lock held by the save given up, still in its
+    // flush to disk, and names it.
+    EXPECT_NE(run.result.out.find("this window's own earlier save, given up unfinished, still held it"),
+              std::string::npos)
+        << run.result.out;
+}
+
+// The same signal while the start-up stores the command line's -f (the
+// player's file holds the windowed choice): the
+// handlers are in place, so the game ends as any ending does, within the
+// bound, with the choice stored or exit code 3 and its line, never killed
+// by the signal.
+TEST_F(SavedDataTest, ASignalDuringTheStartUpStoreOfTheCommandLineChoiceEndsAsAnyEnding)
+{
+    ASSERT_TRUE(fileExists(buildProgram("libqv_stretched_sync.so")));
+    ASSERT_TRUE(fileExists(buildProgram("libqv_fast_clock.so")));
+    constexpr int kSpeed = 10;
+    const SignalledSave run = signalInsideTheFirstSlowSave(quitAtOnce(), {"-f"}, kSpeed);
+    EXPECT_LE(run.seconds, 75.0 / kSpeed) << "the start-up's store held the ending";
+    std::string value;
+    ASSERT_TRUE(registryValue(run.before, "Fullscreen", &value));
+    ASSERT_EQ(value, u32Bytes(0));
+    if (registryValue(run.after, "Fullscreen", &value) && value == u32Bytes(1))
+        EXPECT_EXITED_CLEANLY(run.result);
+    else
+        expectEndedWithoutStoring(run.result, {kOptionsNotStored});
+    EXPECT_FALSE(registryRecords(run.after).empty()) << "the file is not whole";
+}
+
+// The game started as root on the player's home (`sudo qvgame`), where the
+// player linked the registry file to a file of root's, or ~/.moravel to a
+// folder of root's (both stand for /etc): root's run writes only where the
+// player could, so it refuses that folder, changes nothing there, makes
+// nothing there, and says that the choice was not stored.
+TEST_F(SavedDataTest, ARootRunWritesNothingThroughAPlayersLinkIntoAFolderOfRoots)
+{
+    if (!runsAsRoot() || !programsCanRunAsTheOrdinaryUser())
+        GTEST_SKIP() << "needs root, and an ordinary user to give the home to";
+    for (bool linkedFolder : {false, true}) {
+        SCOPED_TRACE(linkedFolder ? "~/.moravel linked to a folder of root's"
+                                  : "the registry file linked to a file of root's");
+        ProgramSandbox roots;
+        const std::string etc = roots.work().path();
+        const std::string rootsFile = roots.work().write("crontab", "root's own lines\n");
+        ASSERT_EQ(::chmod(etc.c_str(), 0755), 0);
+        ProgramSandbox players;
+        const std::string home = players.home().path();
+        const std::string folder = players.home().file(".moravel");
+        if (linkedFolder) {
+            ASSERT_EQ(::symlink(etc.c_str(), folder.c_str()), 0);
+        } else {
+            ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+            ASSERT_EQ(::symlink(rootsFile.c_str(), gameRegistryPath(home).c_str()), 0);
+        }
+        ASSERT_TRUE(giveToOrdinaryUser(home));
+        const std::vector<std::string> there = namesIn(etc);
+
+        ProgramSandbox asRoot;
+        const ChildResult r = play(asRoot, pickStartABoardAndQuit(), {}, {{"HOME", home}});
+        expectEndedWithoutStoring(r, {kOptionsNotStored});
+        EXPECT_NE(r.out.find("failed to open registry: refusing the folder " + etc + ": it belongs to another user"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(readFileBytes(rootsFile), "root's own lines\n");
+        EXPECT_EQ(namesIn(etc), there) << "root's run made something in root's folder";
     }
 }
 

@@ -3,6 +3,7 @@
 // What a test starts ends with the test program, however that ends.
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RunningProgram.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/XvfbServer.h"
 
 #include <SDL.h>
@@ -57,20 +58,26 @@ bool gone(pid_t pid)
 
 // A test program that an X error, a crash or a timeout ends never runs its
 // destructors: the X server and the program it started must end with it
-// all the same, or they run on, orphaned, after the test run.
+// all the same, or they run on, orphaned, after the test run; and the X
+// server must leave no socket or lock file in /tmp behind. (What the test
+// program's own temporary folders hold is its to lose: here they lie in a
+// folder of this test's.)
 TEST(TestEnvironment, AnXServerAndAProgramEndWithTheTestProgramThatStartedThem)
 {
     if (!XvfbServer::s_isInstalled())
         GTEST_SKIP() << "Xvfb is not installed";
+    const TempDir scratch;
     const ChildResult r = runInChild(
-        [] {
+        [&] {
+            setenv("TMPDIR", scratch.path().c_str(), 1);
             XvfbServer* server = new XvfbServer;
             if (!server->start("64x64x24", 20))
                 _exit(2);
             RunningProgram* program = new RunningProgram;
             if (!program->start({"/bin/sleep", "600"}, "/", {}))
                 _exit(3);
-            std::printf("%d %d", static_cast<int>(server->pid()), static_cast<int>(program->pid()));
+            std::printf("%d %d %s", static_cast<int>(server->pid()), static_cast<int>(program->pid()),
+                        server->display().c_str() + 1);
             std::fflush(stdout);
             _exit(0); // as Xlib's default handler ends a program: no destructor runs
         },
@@ -79,7 +86,8 @@ TEST(TestEnvironment, AnXServerAndAProgramEndWithTheTestProgramThatStartedThem)
     ASSERT_EQ(r.exitCode, 0) << r.err;
     int server = 0;
     int program = 0;
-    ASSERT_EQ(std::sscanf(r.out.c_str(), "%d %d", &server, &program), 2) << r.out;
+    int display = -1;
+    ASSERT_EQ(std::sscanf(r.out.c_str(), "%d %d %d", &server, &program, &display), 3) << r.out;
     ASSERT_GT(server, 0);
     ASSERT_GT(program, 0);
     const bool ended = waitFor(10, [&] { return gone(server) && gone(program); });
@@ -89,6 +97,9 @@ TEST(TestEnvironment, AnXServerAndAProgramEndWithTheTestProgramThatStartedThem)
     }
     EXPECT_TRUE(ended) << "the X server " << (gone(server) ? "ended" : "runs on") << ", the program "
                        << (gone(program) ? "ended" : "runs on");
+    for (const std::string& left :
+         {"/tmp/.X11-unix/X" + std::to_string(display), "/tmp/.X" + std::to_string(display) + "-lock"})
+        EXPECT_FALSE(fileExists(left)) << left << " left behind";
 }
 
 } // namespace

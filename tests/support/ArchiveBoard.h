@@ -25,7 +25,7 @@ public:
 
     bool ok() const { return m_bOpen; }
     // Seeds the generator with `seed` and deals the layout of that option
-    // index (0-17). False when the archive is not open or the layout did
+    // index (game/LayoutCatalogue.h). False when the archive is not open or the layout did
     // not read.
     bool deal(uint32_t seed, int32_t layout = 0);
     // The first seed time of `tries` from `from` on whose deal of layout 0

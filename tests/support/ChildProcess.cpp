@@ -24,9 +24,9 @@ void takeWaitStatus(int status, ChildResult* result)
     }
 }
 
-void endWithParent(pid_t parent)
+void endWithParent(pid_t parent, int signal)
 {
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+    if (prctl(PR_SET_PDEATHSIG, signal) != 0 || getppid() != parent)
         _exit(127);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <csignal>
 #include <string>
 
 struct ChildResult {
@@ -43,7 +44,10 @@ ChildResult runInChild(const std::function<void()>& body, int timeoutSeconds = 2
 // program), and ends at once when it has ended already. A change of user
 // takes this away (the kernel clears it): a child that becomes another user
 // calls it again afterwards. So no X server or game of a test outlives it.
-void endWithParent(pid_t parent);
+// `signal` is what the child is sent: SIGKILL, or SIGTERM for a program that
+// must tidy up as it ends (an X server removes its socket and lock file in
+// /tmp on SIGTERM, never on SIGKILL).
+void endWithParent(pid_t parent, int signal = SIGKILL);
 
 // Steps a child takes before it becomes a program, for the edges a hostile
 // environment gives a process (ProgramSandbox::inEveryChild): `fd` closed;

@@ -31,9 +31,10 @@ public:
         int32_t sightedCleared = 0;
     };
 
-    // Deals layout `layout` (0-17) with the seeds first, first + 1, ...,
-    // searches each board within `budget` positions and plays it `plays`
-    // times carelessly, once greedily and once sightedly, on `threads` threads (the deals
+    // Deals layout `layout` (an index of game/LayoutCatalogue.h) with the
+    // seeds first, first + 1, ..., searches each board within `budget`
+    // positions and plays it `plays` times carelessly, once greedily and once
+    // sightedly, on `threads` threads (the deals
     // themselves one after the other, as the archive is one). A deal that
     // fails counts as neither cleared nor proven, and as played and lost.
     // A budget of 0 leaves the search out (every deal undecided), for a

@@ -102,7 +102,9 @@ int XvfbServer::m_tryStart(int number, const char* screen, int timeoutSeconds)
         return -1;
     }
     if (pid == 0) {
-        endWithParent(parent);
+        // Told to end, not killed, so that it leaves no socket or lock
+        // file in /tmp behind.
+        endWithParent(parent, SIGTERM);
         close(fds[0]);
         const int null = open("/dev/null", O_RDWR);
         if (null >= 0) {

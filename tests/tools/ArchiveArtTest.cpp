@@ -7,6 +7,7 @@
 #include "engine/media/HImage.h"
 #include "engine/media/HJPGLoader.h"
 #include "engine/media/HTGALoader.h"
+#include "game/RuleAmounts.h"
 #include "game/ScreenGeometry.h"
 #include "tests/tools/ArchiveReader.h"
 #include "tests/tools/BuiltArchiveTest.h"
@@ -309,7 +310,7 @@ TEST_F(ArchiveArtTest, TextTheGameWritesLandsOnDarkGround)
     };
     std::vector<Area> areas;
     const int32_t cw = geo::kFontW;
-    for (int32_t r = 0; r < 8; ++r) {
+    for (int32_t r = 0; r < rules::kBestTimePlaces; ++r) {
         const int32_t y = geo::bestTimesRowY(r);
         areas.push_back({"art/besttimes_qz.jpg", {geo::kBestTimesNameX, y, geo::kNameChars * cw, 12}});
         areas.push_back({"art/besttimes_qz.jpg", {geo::kBestTimesTilesRight - 3 * cw, y, 3 * cw, 12}});

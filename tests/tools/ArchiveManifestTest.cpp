@@ -2,6 +2,9 @@
 // in the right format and size, with the transparency its drawing needs; and
 // the geometry the game relies on inside the tile sheets, the font and the
 // counter glyphs.
+#include "game/LayoutCatalogue.h"
+#include "game/LookCatalogue.h"
+#include "game/QVSprite.h"
 #include "game/ScreenGeometry.h"
 #include "tests/tools/ArchiveReader.h"
 #include "tests/tools/BuiltArchiveTest.h"
@@ -193,12 +196,43 @@ TEST(ArchiveManifest, TableNamesCountsAndExtensionsAgree)
         }
         EXPECT_EQ(findManifestEntry(e.name), &e);
     }
-    EXPECT_EQ(images, 173);
+    EXPECT_GT(images, 0);
     EXPECT_EQ(sounds, 9);
     EXPECT_EQ(music, 1);
-    EXPECT_EQ(layouts, 18);
+    EXPECT_EQ(layouts, catalogue::kLayoutCount);
     EXPECT_EQ(texts, 1);
     EXPECT_EQ(findManifestEntry("art/FONT.tga"), nullptr);
+}
+
+// Every item of the catalogues, and every slot of the sprite table, has its
+// entry, in the format the game reads it in.
+TEST(ArchiveManifest, EveryCatalogueItemAndSpriteHasItsEntry)
+{
+    const auto expectEntry = [](const char* name, AssetFormat format) {
+        const ManifestEntry* e = findManifestEntry(name);
+        ASSERT_NE(e, nullptr) << name << " is not in the manifest";
+        EXPECT_EQ(int(e->format), int(format)) << name;
+    };
+    for (int32_t i = 0; i < catalogue::kLayoutCount; ++i) {
+        expectEntry(catalogue::kLayouts[i].file, AssetFormat::Layout);
+        expectEntry(catalogue::layoutPreviewArt(i), AssetFormat::Jpeg);
+        expectEntry(catalogue::layoutTitleArt(i), AssetFormat::Tga);
+    }
+    for (const catalogue::Look& set : catalogue::kTileSets) {
+        expectEntry(set.art, AssetFormat::Tga);
+        expectEntry(set.preview, AssetFormat::Tga);
+    }
+    for (const catalogue::Look& top : catalogue::kTableTops) {
+        expectEntry(top.art, AssetFormat::Jpeg);
+        expectEntry(top.preview, AssetFormat::Jpeg);
+    }
+    for (const char* art : kSpriteArt.art) {
+        if (art == nullptr)
+            continue;
+        const ManifestEntry* e = findManifestEntry(art);
+        ASSERT_NE(e, nullptr) << art << " is not in the manifest";
+        EXPECT_TRUE(e->format == AssetFormat::Tga || e->format == AssetFormat::Jpeg) << art;
+    }
 }
 
 TEST_F(ArchiveManifestTest, HoldsEveryEntryAndNothingElse)

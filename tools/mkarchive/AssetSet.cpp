@@ -27,7 +27,7 @@ const char* formatName(AssetFormat f)
 
 int32_t indexOf(const ManifestEntry* e)
 {
-    return int32_t(e - kManifest);
+    return int32_t(e - kManifest.data());
 }
 
 } // namespace

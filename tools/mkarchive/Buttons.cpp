@@ -7,6 +7,7 @@
 // OK and Clear) get their normal look painted into the picture beneath them,
 // by the same theme::paintButton.
 #include "tools/mkarchive/Producers.h"
+#include "tools/mkarchive/RuleWords.h"
 #include "tools/mkarchive/Theme.h"
 
 #include <cmath>
@@ -21,6 +22,7 @@ struct ButtonArt {
     const char* normal; // null for buttons with a lit image only
     const char* lit;
     const char* label;
+    int32_t penalty = 0; // seconds that the action adds to the clock, shown on the button; 0: none
 };
 
 // Labels are the game's own words for each action; penalties show on the
@@ -47,8 +49,8 @@ const ButtonArt kButtons[] = {
     {"art/entername_ok_qz.tga", "art/entername_ok_lit_qz.tga", "OK"},
     {"art/besttimes_areyousure_yes.tga", "art/besttimes_areyousure_yes_lit.tga", "Yes"},
     {"art/besttimes_areyousure_no.tga", "art/besttimes_areyousure_no_lit.tga", "No"},
-    {"art/no_more_moves_shuffle.tga", "art/no_more_moves_shuffle_lit.tga", "Shuffle  +2:00"},
-    {"art/no_more_moves_undo.tga", "art/no_more_moves_undo_lit.tga", "Undo  +1:00"},
+    {"art/no_more_moves_shuffle.tga", "art/no_more_moves_shuffle_lit.tga", "Shuffle", rules::kShufflePenaltySeconds},
+    {"art/no_more_moves_undo.tga", "art/no_more_moves_undo_lit.tga", "Undo", rules::kUndoPenaltySeconds},
     {"art/no_more_moves_endgame.tga", "art/no_more_moves_endgame_lit.tga", "End game"},
     {"art/rules_close_qz.tga", "art/rules_close_lit_qz.tga", "Close"},
 };
@@ -164,9 +166,10 @@ Image makerMark(int32_t w, int32_t h, Look look)
 bool makeButtons(AssetSet& set)
 {
     for (const ButtonArt& b : kButtons) {
-        if (b.normal != nullptr && !addButton(set, b.normal, b.label, Look::Normal))
+        const std::string label = b.penalty > 0 ? noMoreMovesLabel(b.label, b.penalty) : std::string(b.label);
+        if (b.normal != nullptr && !addButton(set, b.normal, label.c_str(), Look::Normal))
             return false;
-        if (!addButton(set, b.lit, b.label, Look::Lit))
+        if (!addButton(set, b.lit, label.c_str(), Look::Lit))
             return false;
     }
     const char* const arrows[4] = {"art/arrow_left_qz.tga", "art/arrow_right_qz.tga", "art/arrow_left_lit_qz.tga",

@@ -8,6 +8,8 @@
 // that the counters are left out under dialogs and while paused.
 #include "tools/mkarchive/Composites.h"
 
+#include "game/LookCatalogue.h"
+#include "game/RuleAmounts.h"
 #include "game/ScreenGeometry.h"
 #include "tools/mkarchive/BoardPicture.h"
 #include "tools/mkarchive/Canvas.h"
@@ -202,17 +204,10 @@ private:
     Image m_image;
 };
 
-const char* const kTableTops[10] = {"art/arena10_qz.jpg", "art/arena1_qz.jpg", "art/arena2_qz.jpg", "art/arena3_qz.jpg",
-                                    "art/arena4_qz.jpg",  "art/arena5_qz.jpg", "art/arena6_qz.jpg", "art/arena7_qz.jpg",
-                                    "art/arena8_qz.jpg",  "art/arena9_qz.jpg"};
-const char* const kTablePreviews[10] = {
-    "art/preview_background_10.jpg", "art/preview_background_1.jpg", "art/preview_background_2.jpg",
-    "art/preview_background_3.jpg",  "art/preview_background_4.jpg", "art/preview_background_5.jpg",
-    "art/preview_background_6.jpg",  "art/preview_background_7.jpg", "art/preview_background_8.jpg",
-    "art/preview_background_9.jpg"};
-const char* const kTileSetPreviews[9] = {"art/preview_tile_1.tga", "art/preview_tile_2.tga", "art/preview_tile_tovani.tga",
-                                         "art/preview_tile_3.tga", "art/preview_tile_4.tga", "art/preview_tile_5.tga",
-                                         "art/preview_tile_6.tga", "art/preview_tile_7.tga", "art/preview_tile_8.tga"};
+const char* tableTopArt(int32_t table)
+{
+    return catalogue::kTableTops[table].art;
+}
 
 // The left panel with the buttons of a state.
 enum class PanelState { Start, Playing, Paused, Ended };
@@ -264,12 +259,10 @@ void counters(Screen& s, const char* tiles, const char* pairs, const char* clock
 void startScreen(Screen& s, int32_t table, int32_t tileSet, int32_t layout, int32_t litArrow)
 {
     s.copy("art/start_qz.jpg", geo::kTableTop);
-    const char* tablePreview = kTablePreviews[table];
-    const char* tilePreview = kTileSetPreviews[tileSet];
-    char layoutPreview[48];
-    char layoutTitle[48];
-    std::snprintf(layoutPreview, sizeof(layoutPreview), "art/preview_layout_%d.jpg", layout + 1);
-    std::snprintf(layoutTitle, sizeof(layoutTitle), "art/title_layout_%d.tga", layout + 1);
+    const char* tablePreview = catalogue::kTableTops[table].preview;
+    const char* tilePreview = catalogue::kTileSets[tileSet].preview;
+    const char* layoutPreview = catalogue::layoutPreviewArt(layout);
+    const char* layoutTitle = catalogue::layoutTitleArt(layout);
     s.copy(tablePreview, geo::tablePreviewAt(s.width(tablePreview)));
     s.copy(tilePreview, geo::tileSetPreviewAt(s.width(tilePreview)));
     s.copy(layoutPreview, geo::layoutPreviewAt(s.width(layoutPreview)));
@@ -305,7 +298,7 @@ bool isFree(const std::vector<TilePos>& tiles, const TilePos& t)
 void playing(Screen& s, int32_t table, int32_t tileSet, int32_t layout)
 {
     const std::vector<TilePos> tiles = layoutPositions(layout);
-    const Image board = drawLayoutPicture(tiles, tileSet, &s.picture(kTableTops[table]));
+    const Image board = drawLayoutPicture(tiles, tileSet, &s.picture(tableTopArt(table)));
     s.copy(board, geo::kBoardPicture.x, geo::kBoardPicture.y);
     const TilePos* hover = nullptr;
     for (const TilePos& t : tiles) {
@@ -353,12 +346,11 @@ void bestTimes(Screen& s, int32_t layout, bool clearLit, int32_t newPlace)
         s.blend("art/besttimes_clear_lit_qz.tga", Point{o.x + geo::kBestTimesClear.x, o.y + geo::kBestTimesClear.y});
     s.blend("art/arrow_right_qz.tga", Point{o.x + geo::kBestTimesNext.x, o.y + geo::kBestTimesNext.y});
     s.blend("art/arrow_left_qz.tga", Point{o.x + geo::kBestTimesPrevious.x, o.y + geo::kBestTimesPrevious.y});
-    char title[48];
-    std::snprintf(title, sizeof(title), "art/title_layout_%d.tga", layout + 1);
+    const char* title = catalogue::layoutTitleArt(layout);
     const int32_t bw = s.width("art/besttimes_qz.jpg");
     s.blend(title, Point{o.x + (bw - s.width(title)) / 2, o.y + geo::kBestTimesTitleY});
-    const char* const names[8] = {"Vot", "Ressa", "Ondi", "Brum", "Tamsi", "Kelp", "Pell", "Snorkel"};
-    for (int32_t r = 0; r < 8; ++r) {
+    const auto& names = rules::kDefaultNames;
+    for (int32_t r = 0; r < rules::kBestTimePlaces; ++r) {
         const int32_t y = o.y + geo::bestTimesRowY(r);
         const bool fresh = r == newPlace;
         // The longest name a player can type, where a new entry goes.
@@ -467,9 +459,9 @@ bool writeScreenPreviews(const AssetSet& set, const std::string& folder)
         ok = s.write(folder, "playing_nomatch.png") && ok;
     }
     // Every table top under a board, in every tile set in turn.
-    for (int32_t t = 0; t < 10; ++t) {
+    for (int32_t t = 0; t < catalogue::kTableTopCount; ++t) {
         Screen s(pictures);
-        playingScreen(s, t, t % 9, (t * 5 + 1) % kLayoutCount, nullptr, false);
+        playingScreen(s, t, t % catalogue::kTileSetCount, (t * 5 + 1) % kLayoutCount, nullptr, false);
         counters(s, "144", "9", "00:00");
         char file[32];
         std::snprintf(file, sizeof(file), "table_%d.png", t);
@@ -483,7 +475,7 @@ bool writeScreenPreviews(const AssetSet& set, const std::string& folder)
     }
     {
         Screen s(pictures);
-        s.copy(kTableTops[0], geo::kTableTop);
+        s.copy(tableTopArt(0), geo::kTableTop);
         s.copy("art/board_complete_qz.jpg", geo::kBoardPicture);
         panel(s, PanelState::Ended, nullptr);
         stripLabels(s);
@@ -492,7 +484,7 @@ bool writeScreenPreviews(const AssetSet& set, const std::string& folder)
     }
     {
         Screen s(pictures);
-        s.copy(kTableTops[0], geo::kTableTop);
+        s.copy(tableTopArt(0), geo::kTableTop);
         s.copy("art/gameover_qz.jpg", geo::kBoardPicture);
         panel(s, PanelState::Ended, "art/icon_exit_qz.tga");
         stripLabels(s);
@@ -542,7 +534,7 @@ bool writeScreenPreviews(const AssetSet& set, const std::string& folder)
     }
     {
         Screen s(pictures);
-        s.copy(kTableTops[0], geo::kTableTop);
+        s.copy(tableTopArt(0), geo::kTableTop);
         s.copy("art/board_complete_qz.jpg", geo::kBoardPicture);
         panel(s, PanelState::Ended, nullptr);
         stripLabels(s);

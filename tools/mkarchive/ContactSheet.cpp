@@ -82,7 +82,7 @@ bool writeContactSheet(const AssetSet& set, const std::string& path)
             if (std::strncmp(name, "art/tileset_", 12) == 0) {
                 tileSets.push_back({name, e->image, 1.0});
                 for (int32_t i = 0; i < kTileStyleCount; ++i) {
-                    if (std::strcmp(kTileStyles[i].file, name) != 0)
+                    if (std::strcmp(catalogue::kTileSets[i].art, name) != 0)
                         continue;
                     for (int32_t face : sampleFaces) {
                         Image cell(geo::kTileW, geo::kTileH);

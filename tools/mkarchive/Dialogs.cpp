@@ -9,8 +9,10 @@
 // yellow 8 x 12 font, so it gets a dark field behind it. The best-times
 // dialog's OK and Clear buttons have only a lit image: their normal look is
 // painted here.
+#include "game/RuleAmounts.h"
 #include "game/ScreenGeometry.h"
 #include "tools/mkarchive/Producers.h"
+#include "tools/mkarchive/RuleWords.h"
 #include "tools/mkarchive/Theme.h"
 #include "ui/MVDialogLayout.h"
 
@@ -137,19 +139,25 @@ Image optionsDialog(int32_t w, int32_t h)
     text(cr, Typeface::SansBold, 14, "Full screen", labelX, switchMid + 5, Align::Left, kCream);
     text(cr, Typeface::SansBold, 14, "Auto hints", 300, switchMid + 5, Align::Left, kCream);
     text(cr, Typeface::Sans, kSmall, "Alt+Enter switches too.", labelX, 260, Align::Left, kCreamDim);
-    text(cr, Typeface::Sans, kSmall, "A free hint after 45 s idle.", 300, 260, Align::Left, kCreamDim);
+    text(cr, Typeface::Sans, kSmall, autoHintNote().c_str(), 300, 260, Align::Left, kCreamDim);
 
     paintDivider(cr, 40, w - 40, 200);
 
     // What each button on the left does, beside it.
     const double noteX = geo::kOptionsBestTimes.x + 150 + 22;
     const double noteW = w - 28 - noteX;
-    buttonNote(cr, "The eight best results of every layout.", noteX, geo::kOptionsBestTimes.y, noteW);
+    buttonNote(cr, bestTimesNote().c_str(), noteX, geo::kOptionsBestTimes.y, noteW);
     buttonNote(cr, "Opens the Moravel web site in your browser; this ends the game.", noteX, geo::kOptionsVisit.y,
                noteW);
     buttonNote(cr, "Back to the game; your settings are kept.", noteX, geo::kOptionsDone.y, noteW);
     return canvas.toImage(AlphaMode::Opaque);
 }
+
+// The best-times table's field ends below its last place's row, above the
+// Clear button: a table of more places needs the rows closer
+// (geo::bestTimesRowY) or the buttons lower.
+constexpr int32_t kBestTimesTableBottom = geo::bestTimesRowY(rules::kBestTimePlaces - 1) + 23;
+static_assert(kBestTimesTableBottom <= geo::kBestTimesClear.y, "the best times fit above the Clear button");
 
 Image bestTimesDialog(int32_t w, int32_t h)
 {
@@ -160,13 +168,13 @@ Image bestTimesDialog(int32_t w, int32_t h)
               "Ranked by tiles left, then by time. Real time is the time without help penalties.", 20, 110,
               w - 40, 14, kCreamDim, Align::Centre);
 
-    // The table: a dark field, a row of headings, eight bands. The game
+    // The table: a dark field, a row of headings, a band a place. The game
     // writes each row's text 12 px high from the row's y.
     const double top = 118;
     const double rowTop0 = geo::bestTimesRowY(0) - 11;
-    const double bottom = geo::bestTimesRowY(7) + 23;
+    const double bottom = kBestTimesTableBottom;
     paintField(cr, 22, top, w - 44, bottom - top);
-    for (int32_t r = 0; r < 8; ++r) {
+    for (int32_t r = 0; r < rules::kBestTimePlaces; ++r) {
         const double y = rowTop0 + 35 * r;
         if (r % 2 == 1) {
             cairo_rectangle(cr, 23, y, w - 46, 35);
@@ -349,12 +357,12 @@ Image rulesHelp(int32_t w, int32_t h)
         const char* what;
         const char* keys[2];
         const char* does;
-        const char* cost;
+        std::string cost;
     };
     const Row rows[] = {
-        {"Hint", {"H", "F"}, "A free pair, or the partners of your tile.", "+0:30"},
-        {"Undo", {"U", nullptr}, "Puts the last pair back on the table.", "+1:00"},
-        {"Shuffle", {"S", nullptr}, "Mixes the tiles that are left.", "+2:00"},
+        {"Hint", {"H", "F"}, "A free pair, or the partners of your tile.", penaltyWords(rules::kHintPenaltySeconds)},
+        {"Undo", {"U", nullptr}, "Puts the last pair back on the table.", penaltyWords(rules::kUndoPenaltySeconds)},
+        {"Shuffle", {"S", nullptr}, "Mixes the tiles that are left.", penaltyWords(rules::kShufflePenaltySeconds)},
         {"Free tiles", {"Space", nullptr}, "Lights up the free tiles for a moment.", "no cost"},
     };
     y += 12;
@@ -366,15 +374,14 @@ Image rulesHelp(int32_t w, int32_t h)
         }
         text(cr, Typeface::SansBold, 13, r.what, x + 96, y, Align::Left, kGoldLight);
         text(cr, Typeface::Sans, kBody, r.does, x + 96, y + 17, Align::Left, kCream);
-        text(cr, Typeface::SansBold, 13, r.cost, w - x, y + 8, Align::Right, r.cost[0] == '+' ? kCinnabar : kJade);
+        text(cr, Typeface::SansBold, 13, r.cost.c_str(), w - x, y + 8, Align::Right, r.cost[0] == '+' ? kCinnabar : kJade);
         y += 40;
     }
     paintDivider(cr, x, w - x, y - 12);
     y += 10;
     y = lead(cr, "Pause", "The Pause button stops the clock and hides the table; click the table or Resume to go on.", x,
              y, w - 2 * x);
-    y = lead(cr, "Auto hints", "When they are on (Options), a hint shows by itself after 45 seconds without a move, at "
-             "no cost.", x, y + 6, w - 2 * x);
+    y = lead(cr, "Auto hints", autoHintRule().c_str(), x, y + 6, w - 2 * x);
     double kx = keyCap(cr, "Alt", x, y + 10);
     text(cr, Typeface::SansBold, 12, "+", kx + 6, y + 6, Align::Centre, kCream);
     kx = keyCap(cr, "Enter", kx + 12, y + 10);
@@ -392,7 +399,7 @@ bool makeDialogs(AssetSet& set)
            set.addImage("art/entername_qz.jpg", enterNameDialog(300, 240)) &&
            set.addImage("art/besttimes_areyousure.jpg",
                         confirmDialog(300, 160, 127, "Clear best times?",
-                                      "The eight best results of this\nlayout will be lost for good.")) &&
+                                      clearBestTimesText().c_str())) &&
            set.addImage("art/restart_areyousure.jpg",
                         confirmDialog(300, 160, 131, "Leave this game?",
                                       "The board you are playing\nwill be given up.")) &&

@@ -1,4 +1,4 @@
-// The 18 layouts, drawn as maps, and their checks. A map is a picture of the
+// The layouts, drawn as maps, and their checks. A map is a picture of the
 // board of 16 rows by 30 columns, one character per half tile, in which a
 // tile is a 2 x 2 block with its top-left corner at the tile's (x, y).
 // Blocks are read row by row from the top left: the first character of a
@@ -543,26 +543,10 @@ constexpr LayoutMap layoutMap(const char* file, MapKind kind, const char* const 
     return LayoutMap{file, kind, rows, int32_t(N)};
 }
 
-const LayoutMap kLayoutMaps[kLayoutCount] = {
-    layoutMap("layouts/classic.qvl", MapKind::Layers, kClassic),
-    layoutMap("layouts/coliseum.qvl", MapKind::Layers, kColiseum),
-    layoutMap("layouts/pyramid.qvl", MapKind::Stacks, kPyramid),
-    layoutMap("layouts/quin.qvl", MapKind::Stacks, kQuin),
-    layoutMap("layouts/temple.qvl", MapKind::Stacks, kTemple),
-    layoutMap("layouts/hurricane.qvl", MapKind::Stacks, kHurricane),
-    layoutMap("layouts/mora.qvl", MapKind::Stacks, kMora),
-    layoutMap("layouts/moravel0.qvl", MapKind::Stacks, kMoravel0),
-    layoutMap("layouts/moravel1.qvl", MapKind::Stacks, kMoravel1),
-    layoutMap("layouts/moravel2.qvl", MapKind::Stacks, kMoravel2),
-    layoutMap("layouts/moravel3.qvl", MapKind::Stacks, kMoravel3),
-    layoutMap("layouts/moravel4.qvl", MapKind::Stacks, kMoravel4),
-    layoutMap("layouts/moravel5.qvl", MapKind::Stacks, kMoravel5),
-    layoutMap("layouts/moravel6.qvl", MapKind::Stacks, kMoravel6),
-    layoutMap("layouts/moravel7.qvl", MapKind::Stacks, kMoravel7),
-    layoutMap("layouts/moravel8.qvl", MapKind::Stacks, kMoravel8),
-    layoutMap("layouts/moravel9.qvl", MapKind::Stacks, kMoravel9),
-    layoutMap("layouts/moravel10.qvl", MapKind::Stacks, kMoravel10),
-};
+// Each layout's map, by the catalogue's rows (game/LayoutCatalogue.h).
+#define QV_LAYOUT_MAP(file, title, kind, map) layoutMap(file, MapKind::kind, map),
+const LayoutMap kLayoutMaps[] = {QV_LAYOUT_CATALOGUE(QV_LAYOUT_MAP)};
+#undef QV_LAYOUT_MAP
 
 bool covers(const TilePos& t, int32_t x, int32_t y)
 {
@@ -644,32 +628,6 @@ bool readBlocks(const char* file, const char* const* rows, int32_t layer, std::v
 
 } // namespace
 
-const char* const kLayoutFiles[kLayoutCount] = {
-    "layouts/classic.qvl",
-    "layouts/coliseum.qvl",
-    "layouts/pyramid.qvl",
-    "layouts/quin.qvl",
-    "layouts/temple.qvl",
-    "layouts/hurricane.qvl",
-    "layouts/mora.qvl",
-    "layouts/moravel0.qvl",
-    "layouts/moravel1.qvl",
-    "layouts/moravel2.qvl",
-    "layouts/moravel3.qvl",
-    "layouts/moravel4.qvl",
-    "layouts/moravel5.qvl",
-    "layouts/moravel6.qvl",
-    "layouts/moravel7.qvl",
-    "layouts/moravel8.qvl",
-    "layouts/moravel9.qvl",
-    "layouts/moravel10.qvl",
-};
-
-const char* const kLayoutTitles[kLayoutCount] = {
-    "Classic",  "Coliseum", "Pyramid",   "Quincunx",  "Temple", "Hurricane", "Blackberry", "Butterfly", "Cross",
-    "Diamond",  "Twin Peaks", "Fortress", "Staircase", "Hourglass", "Waves", "Lantern", "Colonnade", "Crown",
-};
-
 std::vector<TilePos> layoutPositions(int32_t index)
 {
     std::vector<TilePos> tiles;
@@ -721,7 +679,7 @@ bool makeLayouts(AssetSet& set)
 {
     for (int32_t i = 0; i < kLayoutCount; ++i) {
         std::vector<TilePos> tiles = layoutPositions(i);
-        if (tiles.empty() || !set.addLayout(kLayoutFiles[i], tiles))
+        if (tiles.empty() || !set.addLayout(catalogue::kLayouts[i].file, tiles))
             return false;
     }
     return true;

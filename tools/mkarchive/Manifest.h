@@ -4,7 +4,11 @@
 // check the archive they open. Header-only so that both can include it.
 #pragma once
 
+#include "game/LayoutCatalogue.h"
+#include "game/LookCatalogue.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace mkarchive {
@@ -47,7 +51,61 @@ constexpr int32_t kSampleRate = 22050;
 constexpr int32_t kLayoutTiles = 144;
 constexpr int32_t kLayoutMaxBytes = 8192;
 
-inline constexpr ManifestEntry kManifest[] = {
+// The manifest is written as pieces joined in order: literal lists of
+// entries, and runs made from a catalogue, one entry an item, so that a
+// layout, a tile set or a table top appended to its catalogue brings its
+// entries by itself. The order is the archive's.
+template <size_t N>
+using Entries = std::array<ManifestEntry, N>;
+
+template <typename... E>
+constexpr Entries<sizeof...(E)> entries(E... e)
+{
+    return Entries<sizeof...(E)>{e...};
+}
+
+// N entries, make(i) the i-th.
+template <size_t N>
+constexpr Entries<N> run(ManifestEntry (*make)(int32_t))
+{
+    Entries<N> out{};
+    for (size_t i = 0; i < N; ++i)
+        out[i] = make(int32_t(i));
+    return out;
+}
+
+template <size_t A, size_t B>
+constexpr Entries<A + B> join(const Entries<A>& a, const Entries<B>& b)
+{
+    Entries<A + B> out{};
+    for (size_t i = 0; i < A; ++i)
+        out[i] = a[i];
+    for (size_t i = 0; i < B; ++i)
+        out[A + i] = b[i];
+    return out;
+}
+
+template <size_t A, size_t B, typename... Rest>
+constexpr auto join(const Entries<A>& a, const Entries<B>& b, const Rest&... rest)
+{
+    return join(join(a, b), rest...);
+}
+
+constexpr size_t kLayouts = size_t(catalogue::kLayoutCount);
+constexpr size_t kTileSets = size_t(catalogue::kTileSetCount);
+constexpr size_t kTableTops = size_t(catalogue::kTableTopCount);
+
+// The entries of each catalogue's items, by index.
+constexpr ManifestEntry tileSetEntry(int32_t i) { return tga(catalogue::kTileSets[i].art, 507, 880, A); }
+constexpr ManifestEntry tileSetPreviewEntry(int32_t i) { return tga(catalogue::kTileSets[i].preview, 200, 80, A); }
+constexpr ManifestEntry tableTopEntry(int32_t i) { return jpg(catalogue::kTableTops[i].art, 520, 480, 0); }
+constexpr ManifestEntry tableTopPreviewEntry(int32_t i) { return jpg(catalogue::kTableTops[i].preview, 228, 110, 0); }
+constexpr ManifestEntry layoutEntry(int32_t i) { return layout(catalogue::kLayouts[i].file); }
+constexpr ManifestEntry layoutPreviewEntry(int32_t i) { return jpg(catalogue::layoutPreviewArt(i), 300, 210, 0); }
+constexpr ManifestEntry layoutTitleEntry(int32_t i) { return tga(catalogue::layoutTitleArt(i), 160, 20, 0); }
+
+inline constexpr auto kManifest = join(
+    entries(
     // --- The font, digits and board overlays.
     tga("art/font.tga", 128, 84, A), // 16 columns of 8 x 12, characters 16-127
     tga("art/font_number_0.tga", 12, 20, A),
@@ -65,39 +123,15 @@ inline constexpr ManifestEntry kManifest[] = {
     tga("art/shadow_top.tga", 33, 6, A),
     tga("art/shadow_right.tga", 6, 53, A), // 48 + shadow_top's height - 1
     tga("art/outline_green.tga", 33, 48, A),
-    tga("art/outline_red.tga", 33, 48, A),
+    tga("art/outline_red.tga", 33, 48, A)),
 
-    // --- Tile sets, in the order of the tile-set option (0-8).
-    tga("art/tileset_1.tga", 507, 880, A),
-    tga("art/tileset_2.tga", 507, 880, A),
-    tga("art/tileset_tovani.tga", 507, 880, A),
-    tga("art/tileset_3.tga", 507, 880, A),
-    tga("art/tileset_4.tga", 507, 880, A),
-    tga("art/tileset_5.tga", 507, 880, A),
-    tga("art/tileset_6.tga", 507, 880, A),
-    tga("art/tileset_7.tga", 507, 880, A),
-    tga("art/tileset_8.tga", 507, 880, A),
+    // --- Tile sets, in the order of the tile-set option.
+    run<kTileSets>(tileSetEntry),
 
-    // --- Layouts, in the order of the layout option (0-17).
-    layout("layouts/classic.qvl"),
-    layout("layouts/coliseum.qvl"),
-    layout("layouts/pyramid.qvl"),
-    layout("layouts/quin.qvl"),
-    layout("layouts/temple.qvl"),
-    layout("layouts/hurricane.qvl"),
-    layout("layouts/mora.qvl"),
-    layout("layouts/moravel0.qvl"),
-    layout("layouts/moravel1.qvl"),
-    layout("layouts/moravel2.qvl"),
-    layout("layouts/moravel3.qvl"),
-    layout("layouts/moravel4.qvl"),
-    layout("layouts/moravel5.qvl"),
-    layout("layouts/moravel6.qvl"),
-    layout("layouts/moravel7.qvl"),
-    layout("layouts/moravel8.qvl"),
-    layout("layouts/moravel9.qvl"),
-    layout("layouts/moravel10.qvl"),
+    // --- Layouts, in the order of the layout option.
+    run<kLayouts>(layoutEntry),
 
+    entries(
     // --- Sounds and music (lengths in milliseconds: shortest, longest).
     wav("sound/qv_guiclick.wav", 30, 120),
     wav("sound/qv_click.wav", 30, 120),
@@ -122,63 +156,13 @@ inline constexpr ManifestEntry kManifest[] = {
     tga("art/arrow_right_lit_qz.tga", 30, 30, A),
     tga("art/nomatch_alpha_qz.tga", 300, 60, A),
     jpg("art/board_complete_qz.jpg", 515, 480, 0),
-    jpg("art/gameover_qz.jpg", 515, 480, 0),
-    jpg("art/preview_layout_1.jpg", 300, 210, 0),
-    jpg("art/preview_layout_2.jpg", 300, 210, 0),
-    jpg("art/preview_layout_3.jpg", 300, 210, 0),
-    jpg("art/preview_layout_4.jpg", 300, 210, 0),
-    jpg("art/preview_layout_5.jpg", 300, 210, 0),
-    jpg("art/preview_layout_6.jpg", 300, 210, 0),
-    jpg("art/preview_layout_7.jpg", 300, 210, 0),
-    jpg("art/preview_layout_8.jpg", 300, 210, 0),
-    jpg("art/preview_layout_9.jpg", 300, 210, 0),
-    jpg("art/preview_layout_10.jpg", 300, 210, 0),
-    jpg("art/preview_layout_11.jpg", 300, 210, 0),
-    jpg("art/preview_layout_12.jpg", 300, 210, 0),
-    jpg("art/preview_layout_13.jpg", 300, 210, 0),
-    jpg("art/preview_layout_14.jpg", 300, 210, 0),
-    jpg("art/preview_layout_15.jpg", 300, 210, 0),
-    jpg("art/preview_layout_16.jpg", 300, 210, 0),
-    jpg("art/preview_layout_17.jpg", 300, 210, 0),
-    jpg("art/preview_layout_18.jpg", 300, 210, 0),
-    tga("art/title_layout_1.tga", 160, 20, 0),
-    tga("art/title_layout_2.tga", 160, 20, 0),
-    tga("art/title_layout_3.tga", 160, 20, 0),
-    tga("art/title_layout_4.tga", 160, 20, 0),
-    tga("art/title_layout_5.tga", 160, 20, 0),
-    tga("art/title_layout_6.tga", 160, 20, 0),
-    tga("art/title_layout_7.tga", 160, 20, 0),
-    tga("art/title_layout_8.tga", 160, 20, 0),
-    tga("art/title_layout_9.tga", 160, 20, 0),
-    tga("art/title_layout_10.tga", 160, 20, 0),
-    tga("art/title_layout_11.tga", 160, 20, 0),
-    tga("art/title_layout_12.tga", 160, 20, 0),
-    tga("art/title_layout_13.tga", 160, 20, 0),
-    tga("art/title_layout_14.tga", 160, 20, 0),
-    tga("art/title_layout_15.tga", 160, 20, 0),
-    tga("art/title_layout_16.tga", 160, 20, 0),
-    tga("art/title_layout_17.tga", 160, 20, 0),
-    tga("art/title_layout_18.tga", 160, 20, 0),
-    tga("art/preview_tile_1.tga", 200, 80, A),
-    tga("art/preview_tile_2.tga", 200, 80, A),
-    tga("art/preview_tile_tovani.tga", 200, 80, A),
-    tga("art/preview_tile_3.tga", 200, 80, A),
-    tga("art/preview_tile_4.tga", 200, 80, A),
-    tga("art/preview_tile_5.tga", 200, 80, A),
-    tga("art/preview_tile_6.tga", 200, 80, A),
-    tga("art/preview_tile_7.tga", 200, 80, A),
-    tga("art/preview_tile_8.tga", 200, 80, A),
-    jpg("art/preview_background_10.jpg", 228, 110, 0),
-    jpg("art/preview_background_1.jpg", 228, 110, 0),
-    jpg("art/preview_background_2.jpg", 228, 110, 0),
-    jpg("art/preview_background_3.jpg", 228, 110, 0),
-    jpg("art/preview_background_4.jpg", 228, 110, 0),
-    jpg("art/preview_background_5.jpg", 228, 110, 0),
-    jpg("art/preview_background_6.jpg", 228, 110, 0),
-    jpg("art/preview_background_7.jpg", 228, 110, 0),
-    jpg("art/preview_background_8.jpg", 228, 110, 0),
-    jpg("art/preview_background_9.jpg", 228, 110, 0),
+    jpg("art/gameover_qz.jpg", 515, 480, 0)),
+    run<kLayouts>(layoutPreviewEntry),
+    run<kLayouts>(layoutTitleEntry),
+    run<kTileSets>(tileSetPreviewEntry),
+    run<kTableTops>(tableTopPreviewEntry),
 
+    entries(
     // --- Buttons and labels of the sprite table.
     tga("art/icon_start_qz.tga", 120, 40, 0),
     tga("art/icon_start_lit_qz.tga", 120, 40, 0),
@@ -209,20 +193,12 @@ inline constexpr ManifestEntry kManifest[] = {
     tga("art/icon_undo_lit_qz.tga", 55, 30, 0),
     tga("art/icon_score_qz.tga", 75, 30, 0),
     tga("art/icon_tiles_left_qz.tga", 110, 30, 0),
-    tga("art/icon_available_qz.tga", 110, 30, 0),
+    tga("art/icon_available_qz.tga", 110, 30, 0)),
 
-    // --- Table tops, in the order of the table-top option (0-9).
-    jpg("art/arena10_qz.jpg", 520, 480, 0),
-    jpg("art/arena1_qz.jpg", 520, 480, 0),
-    jpg("art/arena2_qz.jpg", 520, 480, 0),
-    jpg("art/arena3_qz.jpg", 520, 480, 0),
-    jpg("art/arena4_qz.jpg", 520, 480, 0),
-    jpg("art/arena5_qz.jpg", 520, 480, 0),
-    jpg("art/arena6_qz.jpg", 520, 480, 0),
-    jpg("art/arena7_qz.jpg", 520, 480, 0),
-    jpg("art/arena8_qz.jpg", 520, 480, 0),
-    jpg("art/arena9_qz.jpg", 520, 480, 0),
+    // --- Table tops, in the order of the table-top option.
+    run<kTableTops>(tableTopEntry),
 
+    entries(
     // --- Loading screen.
     jpg("art/loading_qz.jpg", 640, 480, 0),
     jpg("art/loading_partner_qz.jpg", 160, 80, 0),
@@ -271,11 +247,9 @@ inline constexpr ManifestEntry kManifest[] = {
     tga("art/rules_prev_qz.tga", 50, 30, 0),
     tga("art/rules_prev_lit_qz.tga", 50, 30, 0),
     tga("art/rules_next_qz.tga", 50, 30, 0),
-    tga("art/rules_next_lit_qz.tga", 50, 30, 0),
-};
+    tga("art/rules_next_lit_qz.tga", 50, 30, 0)));
 
-constexpr int32_t kManifestSize = int32_t(sizeof(kManifest) / sizeof(kManifest[0]));
-static_assert(kManifestSize == 202, "173 images, 9 sounds, 1 music track, 18 layouts and config.txt");
+constexpr int32_t kManifestSize = int32_t(kManifest.size());
 
 // The manifest entry of `name` (exact, case-sensitive), or null.
 inline const ManifestEntry* findManifestEntry(const char* name)

@@ -115,10 +115,8 @@ bool makePreviews(AssetSet& set)
         const std::vector<TilePos> tiles = layoutPositions(i);
         if (tiles.empty())
             return false;
-        char preview[48];
-        char title[48];
-        std::snprintf(preview, sizeof(preview), "art/preview_layout_%d.jpg", i + 1);
-        std::snprintf(title, sizeof(title), "art/title_layout_%d.tga", i + 1);
+        const char* preview = catalogue::layoutPreviewArt(i);
+        const char* title = catalogue::layoutTitleArt(i);
         const ManifestEntry* pe = findManifestEntry(preview);
         const ManifestEntry* te = findManifestEntry(title);
         if (pe == nullptr || te == nullptr) {
@@ -126,13 +124,11 @@ bool makePreviews(AssetSet& set)
             return false;
         }
         if (!set.addImage(preview, layoutPreview(tiles, pe->width, pe->height)) ||
-            !set.addImage(title, layoutTitle(kLayoutTitles[i], te->width, te->height)))
+            !set.addImage(title, layoutTitle(catalogue::kLayouts[i].title, te->width, te->height)))
             return false;
     }
     for (int32_t i = 0; i < kTileStyleCount; ++i) {
-        // "art/tileset_X.tga" has the preview "art/preview_tile_X.tga".
-        char name[64];
-        std::snprintf(name, sizeof(name), "art/preview_tile_%s", kTileStyles[i].file + std::strlen("art/tileset_"));
+        const char* name = catalogue::kTileSets[i].preview;
         const ManifestEntry* e = findManifestEntry(name);
         if (e == nullptr) {
             std::fprintf(stderr, "mkarchive: the manifest lacks '%s'\n", name);

@@ -225,27 +225,16 @@ Image tablePreview(const Image& table, int32_t w, int32_t h)
     return canvas.toImage(AlphaMode::Opaque);
 }
 
-const char* const kTableFiles[kTableTopCount] = {
-    "art/arena10_qz.jpg", "art/arena1_qz.jpg", "art/arena2_qz.jpg", "art/arena3_qz.jpg", "art/arena4_qz.jpg",
-    "art/arena5_qz.jpg",  "art/arena6_qz.jpg", "art/arena7_qz.jpg", "art/arena8_qz.jpg", "art/arena9_qz.jpg",
-};
-
-const char* const kPreviewFiles[kTableTopCount] = {
-    "art/preview_background_10.jpg", "art/preview_background_1.jpg", "art/preview_background_2.jpg",
-    "art/preview_background_3.jpg",  "art/preview_background_4.jpg", "art/preview_background_5.jpg",
-    "art/preview_background_6.jpg",  "art/preview_background_7.jpg", "art/preview_background_8.jpg",
-    "art/preview_background_9.jpg",
-};
-
 } // namespace
 
 bool makeTableTops(AssetSet& set)
 {
     for (int32_t i = 0; i < kTableTopCount; ++i) {
         const Image table = tableTopImage(i);
-        const ManifestEntry* preview = findManifestEntry(kPreviewFiles[i]);
-        if (preview == nullptr || !set.addImage(kTableFiles[i], table) ||
-            !set.addImage(kPreviewFiles[i], tablePreview(table, preview->width, preview->height)))
+        const catalogue::Look& top = catalogue::kTableTops[i];
+        const ManifestEntry* preview = findManifestEntry(top.preview);
+        if (preview == nullptr || !set.addImage(top.art, table) ||
+            !set.addImage(top.preview, tablePreview(table, preview->width, preview->height)))
             return false;
     }
     return true;

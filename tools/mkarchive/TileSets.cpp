@@ -218,7 +218,7 @@ Image drawTileSheet(int32_t set)
 bool makeTileSets(AssetSet& set)
 {
     for (int32_t i = 0; i < kTileStyleCount; ++i) {
-        if (!set.addImage(kTileStyles[i].file, drawTileSheet(i)))
+        if (!set.addImage(catalogue::kTileSets[i].art, drawTileSheet(i)))
             return false;
     }
     return true;

@@ -1,14 +1,16 @@
 // mkarchive: draws, synthesises and packs every entry of the resource archive
 // "qinvar.mvz" from code. Usage:
 //   mkarchive --archive <file.mvz> [--tree <folder>] [--contact-sheet <file.png>]
-//             [--screens <folder>]
+//             [--screens <folder>] [--icons <folder>]
 // --tree writes the same entries as a plain folder tree, for reading them one
 // by one (the engine's directory file system reads it; the game itself only
 // opens the archive); --contact-sheet writes every image and a
 // picture of every layout into one PNG for review; --screens writes every
-// screen and dialog assembled as the game shows it, one PNG each.
+// screen and dialog assembled as the game shows it, one PNG each; --icons
+// writes the desktop's icon at every hicolor size under <folder>/hicolor.
 #include "tools/mkarchive/Composites.h"
 #include "tools/mkarchive/ContactSheet.h"
+#include "tools/mkarchive/DesktopIcons.h"
 #include "tools/mkarchive/FontLibrary.h"
 #include "tools/mkarchive/Producers.h"
 
@@ -23,7 +25,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: mkarchive --archive <file.mvz> [--tree <folder>] [--contact-sheet <file.png>]"
-                         " [--screens <folder>]\n");
+                         " [--screens <folder>] [--icons <folder>]\n");
     return 2;
 }
 
@@ -35,6 +37,7 @@ int main(int argc, char** argv)
     std::string tree;
     std::string sheet;
     std::string screens;
+    std::string icons;
     for (int i = 1; i < argc; ++i) {
         if (i + 1 >= argc)
             return usage();
@@ -46,14 +49,16 @@ int main(int argc, char** argv)
             sheet = argv[++i];
         else if (std::strcmp(argv[i], "--screens") == 0)
             screens = argv[++i];
+        else if (std::strcmp(argv[i], "--icons") == 0)
+            icons = argv[++i];
         else
             return usage();
     }
-    if (archive.empty() && tree.empty() && sheet.empty() && screens.empty())
+    if (archive.empty() && tree.empty() && sheet.empty() && screens.empty() && icons.empty())
         return usage();
 
     FontLibrary::s_open();
-    bool ok = true;
+    bool ok = icons.empty() || writeDesktopIcons(icons);
     {
         AssetSet set;
         for (const Producer& p : kProducers) {

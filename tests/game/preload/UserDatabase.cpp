@@ -6,8 +6,9 @@
 // separated by ';', and $QV_GROUPS the groups, "name:gid:member,member"
 // separated by ';'. Looking an account up by its user id, or a group by its
 // id, answers from these lists (falling back on the system's for an id
-// they do not hold), and going through the accounts goes through these
-// alone.
+// they do not hold), and going through the accounts or the groups goes
+// through these alone. A group id may be listed under several names
+// (groupadd -o): a look-up by id finds the first.
 #include <dlfcn.h>
 #include <grp.h>
 #include <pwd.h>
@@ -158,8 +159,9 @@ Function next(const char* name)
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
-// The next account that going through the accounts gives.
+// The next account that going through the accounts gives, and the next group.
 size_t s_cursor = 0;
+size_t s_groupCursor = 0;
 
 // The buffers of the calls that return static storage.
 passwd s_user;
@@ -238,5 +240,35 @@ extern "C" passwd* getpwent()
 {
     passwd* result = nullptr;
     errno = getpwent_r(&s_user, s_userBytes, sizeof(s_userBytes), &result);
+    return result;
+}
+
+extern "C" void setgrent()
+{
+    s_groupCursor = 0;
+}
+
+extern "C" void endgrent()
+{
+    s_groupCursor = 0;
+}
+
+extern "C" int getgrent_r(group* out, char* buffer, size_t size, group** result)
+{
+    *result = nullptr;
+    if (s_groupCursor >= groups().size())
+        return ENOENT;
+    const int err = fillGroup(groups()[s_groupCursor], out, buffer, size);
+    if (err != 0)
+        return err;
+    ++s_groupCursor;
+    *result = out;
+    return 0;
+}
+
+extern "C" group* getgrent()
+{
+    group* result = nullptr;
+    errno = getgrent_r(&s_group, s_groupBytes, sizeof(s_groupBytes), &result);
     return result;
 }

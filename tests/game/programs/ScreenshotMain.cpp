@@ -1,14 +1,18 @@
 // Takes a picture of the game in play, as a player sees it: the real program
 // on a virtual X server, a board started and a few pairs taken with the
 // pointer (through XTEST), one tile selected; the window is written as a
-// PNG file. scripts/screenshot runs it to make docs/screenshot.png.
+// PNG file. scripts/screenshot runs it (docs/screenshot.png is its picture).
+// The deal is the same every time: the game starts with a demo of one
+// record at a fixed time, which seeds it, and goes on live from there.
 //
 //   build/bin/qv_screenshot <file.png>
 #include "tests/game/GameScreen.h"
 #include "tests/support/ArchiveBoard.h"
 #include "tests/support/BoardSolver.h"
+#include "tests/support/DemoWriter.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/LiveGame.h"
+#include "tests/support/TempDir.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +25,8 @@ constexpr double kStartSeconds = 20.0;
 constexpr double kStepSeconds = 10.0;
 // Pairs taken before the picture.
 constexpr int kPairs = 6;
+// The first event's time, in milliseconds, which seeds the deal.
+constexpr uint64_t kDealTime = 1000;
 
 int fail(const std::string& why)
 {
@@ -36,8 +42,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <file.png>\n", argc > 0 ? argv[0] : "qv_screenshot");
         return 2;
     }
+    const TempDir scratch;
+    const std::string demo = scratch.file("deal.bin");
+    if (!DemoWriter().timestamp(kDealTime).writeTo(demo))
+        return fail("cannot write " + demo);
     LiveGame live;
-    if (!live.start("qvgame", {"-s"}, kStartSeconds))
+    if (!live.start("qvgame", {"-s", "-demo", demo}, kStartSeconds))
         return fail(live.error());
     ArchiveBoard mirror;
     if (!mirror.ok() || !mirror.deal(ArchiveBoard::s_seedForTime(live.firstEventTime())))

@@ -6,8 +6,8 @@
 //   build/bin/qv_layout_fairness [deals [budget [first seed [threads [layout [plays]]]]]]
 //
 // Defaults: 200 deals from seed 1, 20000 positions a board, 4 threads,
-// every layout (else the one of that option index, 0-17; -1 for every
-// one), 20 careless plays a deal.
+// every layout (else the one of that option index, game/LayoutCatalogue.h;
+// -1 for every one), 20 careless plays a deal.
 //
 // Columns: the tiles free at the start; the solver's proven dead deals,
 // cleared deals and undecided ones; the careless player's cleared plays, the
