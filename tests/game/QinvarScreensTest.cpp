@@ -605,7 +605,8 @@ std::vector<HScreenPoint> facePixels(const MVSprite& sheet, int32_t face)
 // With a tile selected and the space bar held, the selected tile stands
 // apart from the free tiles lit around it at a glance, on every tile set; a
 // hint tile stands apart from both, at the height of its glow and at its low;
-// and the lit, selected and hinted tiles stand apart from a plain one. Each
+// and the lit, selected and hinted tiles stand apart from a plain one (a
+// blocked tile between two lit ones is never taken for a free one). Each
 // face the deal uses is drawn by the game in each way, three lone tiles of
 // the face side by side; the space bar is pressed and held through the game's
 // own input, so the free tiles are lit as far as the game lights them on that
@@ -633,7 +634,7 @@ TEST_F(QinvarScreens, TheSelectionAndTheHintStandApartFromTheLitFreeTilesOnEvery
         {"hinted_selected", kSeenHinted, kSeenSelected, 30.0},
         {"hinted_low_lit", kSeenHintedLow, kSeenLit, 15.0},
         {"hinted_low_selected", kSeenHintedLow, kSeenSelected, 30.0},
-        {"lit_plain", kSeenLit, kSeenPlain, 8.0},
+        {"lit_plain", kSeenLit, kSeenPlain, 20.0},
     };
     // The pointer's green frame over a selected, lit or hinted tile: its
     // solid pixels differ from the tile's own by at least this.

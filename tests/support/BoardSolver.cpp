@@ -8,7 +8,7 @@
 #include <numeric>
 
 BoardSolver::BoardSolver(const QVBoard& board)
-    : m_start(), m_group(), m_positions(), m_over(), m_left(), m_right(), m_under(), m_above(), m_hits()
+    : m_start(), m_group(), m_positions(), m_over(), m_left(), m_right(), m_touches(), m_under(), m_above(), m_hits()
 {
     constexpr int32_t n = QVBoard::kTileCount;
     takePosition(board);
@@ -40,6 +40,12 @@ BoardSolver::BoardSolver(const QVBoard& board)
                 m_left[static_cast<size_t>(i)].push_back(j);
             else if (u.z == t.z && dx == 2)
                 m_right[static_cast<size_t>(i)].push_back(j);
+        }
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        for (const auto* side : {&m_over, &m_left, &m_right}) {
+            for (int32_t j : (*side)[static_cast<size_t>(i)])
+                m_touches[static_cast<size_t>(j)].push_back(i);
         }
     }
     // Lower layers first, so that what a tile lies on is known before the
@@ -97,7 +103,7 @@ bool BoardSolver::m_clickable(const Present& present, int32_t slot) const
     return best && best->slot == slot;
 }
 
-std::vector<BoardSolver::Move> BoardSolver::m_pairs(const Present& present) const
+std::vector<BoardSolver::Move> BoardSolver::m_pairs(const Present& present, const Faces& faces) const
 {
     std::vector<int32_t> open;
     for (int32_t i = 0; i < QVBoard::kTileCount; ++i) {
@@ -107,7 +113,7 @@ std::vector<BoardSolver::Move> BoardSolver::m_pairs(const Present& present) cons
     std::vector<Move> pairs;
     for (size_t a = 0; a < open.size(); ++a) {
         for (size_t b = a + 1; b < open.size(); ++b) {
-            if (m_group[static_cast<size_t>(open[a])] == m_group[static_cast<size_t>(open[b])])
+            if (faces[static_cast<size_t>(open[a])] == faces[static_cast<size_t>(open[b])])
                 pairs.emplace_back(open[a], open[b]);
         }
     }
@@ -420,20 +426,22 @@ bool BoardSolver::findPairThatKeepsItClearable(Move* move, int32_t budget) const
     return false;
 }
 
-bool BoardSolver::playCarelessly(uint32_t seed, std::vector<Move>* moves) const
+size_t BoardSolver::s_draw(uint64_t* state, size_t n)
 {
     // splitmix64: a draw of its own, whatever the standard library's
     // distributions make of a generator.
+    uint64_t z = (*state += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return static_cast<size_t>((z ^ (z >> 31)) % n);
+}
+
+bool BoardSolver::playCarelessly(uint32_t seed, std::vector<Move>* moves) const
+{
     uint64_t state = seed;
-    auto draw = [&state](size_t n) {
-        uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return static_cast<size_t>((z ^ (z >> 31)) % n);
-    };
     Present present = m_start;
     for (std::vector<Move> pairs = m_pairs(present); !pairs.empty(); pairs = m_pairs(present)) {
-        const Move& m = pairs[draw(pairs.size())];
+        const Move& m = pairs[s_draw(&state, pairs.size())];
         present.reset(static_cast<size_t>(m.first));
         present.reset(static_cast<size_t>(m.second));
         if (moves != nullptr)
@@ -442,46 +450,199 @@ bool BoardSolver::playCarelessly(uint32_t seed, std::vector<Move>* moves) const
     return present.none();
 }
 
+int32_t BoardSolver::m_freed(const Present& present, const Move& m) const
+{
+    Present after = present;
+    after.reset(static_cast<size_t>(m.first));
+    after.reset(static_cast<size_t>(m.second));
+    Present counted;
+    int32_t freed = 0;
+    for (int32_t t : {m.first, m.second}) {
+        for (int32_t i : m_touches[static_cast<size_t>(t)]) {
+            const size_t s = static_cast<size_t>(i);
+            if (counted[s])
+                continue;
+            counted.set(s);
+            freed += !m_free(present, i) && m_free(after, i) ? 1 : 0;
+        }
+    }
+    return freed;
+}
+
+void BoardSolver::m_countGroups(const Present& present, const Faces& faces, GroupCounts* left, GroupCounts* open) const
+{
+    for (int32_t i = 0; i < QVBoard::kTileCount; ++i) {
+        const int32_t g = faces[static_cast<size_t>(i)];
+        if (!present[static_cast<size_t>(i)] || g < 0 || g >= QVBoard::kMatchGroups)
+            continue;
+        ++(*left)[static_cast<size_t>(g)];
+        (*open)[static_cast<size_t>(g)] += m_free(present, i) ? 1 : 0;
+    }
+}
+
+BoardSolver::Move BoardSolver::m_greedyMove(const Present& present, const Faces& faces,
+                                            const std::vector<Move>& pairs) const
+{
+    GroupCounts left{};
+    GroupCounts open{};
+    m_countGroups(present, faces, &left, &open);
+    const Move* best = nullptr;
+    int32_t bestFreed = -1;
+    for (const Move& m : pairs) {
+        const size_t g = static_cast<size_t>(faces[static_cast<size_t>(m.first)]);
+        if (left[g] == open[g])
+            return m;
+        const int32_t freed = m_freed(present, m);
+        if (freed > bestFreed) {
+            best = &m;
+            bestFreed = freed;
+        }
+    }
+    return *best;
+}
+
 bool BoardSolver::playGreedily(std::vector<Move>* moves) const
 {
     Present present = m_start;
     for (std::vector<Move> pairs = m_pairs(present); !pairs.empty(); pairs = m_pairs(present)) {
-        std::array<int32_t, QVBoard::kMatchGroups> left{};
-        std::array<int32_t, QVBoard::kMatchGroups> open{};
-        Present freeNow;
-        for (int32_t i = 0; i < QVBoard::kTileCount; ++i) {
-            const int32_t g = m_group[static_cast<size_t>(i)];
-            if (!present[static_cast<size_t>(i)] || g < 0 || g >= QVBoard::kMatchGroups)
-                continue;
-            ++left[static_cast<size_t>(g)];
-            if (m_free(present, i)) {
-                ++open[static_cast<size_t>(g)];
-                freeNow.set(static_cast<size_t>(i));
+        const Move m = m_greedyMove(present, m_group, pairs);
+        present.reset(static_cast<size_t>(m.first));
+        present.reset(static_cast<size_t>(m.second));
+        if (moves != nullptr)
+            moves->push_back(m);
+    }
+    return present.none();
+}
+
+std::vector<std::pair<int32_t, BoardSolver::Move>> BoardSolver::m_plans(const Present& present, const Faces& faces,
+                                                                        const Present& seen,
+                                                                        const std::vector<Move>& pairs) const
+{
+    GroupCounts left{};
+    GroupCounts open{};
+    m_countGroups(present, faces, &left, &open);
+    std::vector<std::pair<int32_t, Move>> weighed;
+    for (const Move& m : pairs) {
+        const int32_t g = faces[static_cast<size_t>(m.first)];
+        const size_t gs = static_cast<size_t>(g);
+        // A group wholly free goes whatever the order; of three free tiles
+        // of four, the one left waits for the fourth.
+        const bool safe = left[gs] == open[gs] || (left[gs] == 4 && open[gs] == 3);
+        Present after = present;
+        after.reset(static_cast<size_t>(m.first));
+        after.reset(static_cast<size_t>(m.second));
+        // What it opens: the stacks it stands on (their height is in
+        // sight), the row it closes, the tiles it frees and the faces it
+        // uncovers.
+        int32_t w = 4 * m_freed(present, m);
+        for (int32_t t : {m.first, m.second}) {
+            const size_t ts = static_cast<size_t>(t);
+            const size_t beside = std::max(m_row(present, t, true).count(), m_row(present, t, false).count());
+            w += 2 * static_cast<int32_t>((m_under[ts] & present).count()) + static_cast<int32_t>(beside);
+            for (int32_t i : m_touches[ts]) {
+                const size_t s = static_cast<size_t>(i);
+                const bool nowSeen = present[s] && std::none_of(m_over[s].begin(), m_over[s].end(), [&](int32_t j) {
+                    return after[static_cast<size_t>(j)];
+                });
+                w += nowSeen && !seen[s] ? 1 : 0;
             }
         }
-        const Move* best = nullptr;
-        int32_t bestFreed = -1;
-        for (const Move& m : pairs) {
-            const size_t g = static_cast<size_t>(m_group[static_cast<size_t>(m.first)]);
-            if (left[g] == open[g]) {
-                best = &m;
-                break;
+        // Two of a group of four bind the other two to each other: a loss
+        // when one of them lies on the other, a risk while either is out
+        // of sight.
+        if (!safe && left[gs] == 4) {
+            std::array<int32_t, 2> others{};
+            size_t n = 0;
+            for (int32_t i = 0; i < QVBoard::kTileCount && n < 2; ++i) {
+                if (after[static_cast<size_t>(i)] && faces[static_cast<size_t>(i)] == g && seen[static_cast<size_t>(i)])
+                    others[n++] = i;
             }
+            w -= n == 2 ? (m_stacked(others[0], others[1]) ? kLoss : 0) : kRisk;
+        }
+        weighed.emplace_back(safe ? kSafe + w : w, m);
+    }
+    std::stable_sort(weighed.begin(), weighed.end(), [](const auto& l, const auto& r) { return l.first > r.first; });
+    return weighed;
+}
+
+int32_t BoardSolver::m_tilesLeftPlanning(Present present, const Faces& faces) const
+{
+    for (std::vector<Move> pairs = m_pairs(present, faces); !pairs.empty(); pairs = m_pairs(present, faces)) {
+        const Move m = m_plans(present, faces, present, pairs).front().second;
+        present.reset(static_cast<size_t>(m.first));
+        present.reset(static_cast<size_t>(m.second));
+    }
+    return static_cast<int32_t>(present.count());
+}
+
+BoardSolver::Move BoardSolver::m_sightedMove(const Present& present, const std::vector<Move>& pairs,
+                                             uint64_t* state) const
+{
+    // What the player sees: the tiles with nothing on them, and how many of
+    // each group are left.
+    Present seen;
+    std::array<int32_t, QVBoard::kMatchGroups> left{};
+    std::array<int32_t, QVBoard::kMatchGroups> shown{};
+    for (int32_t i = 0; i < QVBoard::kTileCount; ++i) {
+        const size_t s = static_cast<size_t>(i);
+        const int32_t g = m_group[s];
+        if (!present[s] || g < 0 || g >= QVBoard::kMatchGroups)
+            continue;
+        ++left[static_cast<size_t>(g)];
+        if (std::none_of(m_over[s].begin(), m_over[s].end(), [&](int32_t j) { return present[static_cast<size_t>(j)]; })) {
+            seen.set(s);
+            ++shown[static_cast<size_t>(g)];
+        }
+    }
+    // Its own faces, and the hidden ones as a guess gives them: a tile it
+    // cannot see is never weighed by its face.
+    const std::vector<std::pair<int32_t, Move>> weighed = m_plans(present, m_group, seen, pairs);
+    const size_t candidates = std::min<size_t>(weighed.size(), kSightedCandidates);
+    if (candidates == 1 || weighed.front().first >= kSafe)
+        return weighed.front().second;
+    // Guesses of the hidden faces: the groups' tiles not in sight, dealt
+    // over the covered tiles at random; the same guesses for every pair.
+    std::vector<int32_t> hidden;
+    std::vector<int32_t> unseen;
+    for (int32_t i = 0; i < QVBoard::kTileCount; ++i) {
+        if (present[static_cast<size_t>(i)] && !seen[static_cast<size_t>(i)])
+            hidden.push_back(i);
+    }
+    for (int32_t g = 0; g < QVBoard::kMatchGroups; ++g) {
+        for (int32_t k = shown[static_cast<size_t>(g)]; k < left[static_cast<size_t>(g)]; ++k)
+            unseen.push_back(g);
+    }
+    std::array<int32_t, kSightedCandidates> tilesLeft{};
+    for (int32_t guess = 0; guess < kSightedGuesses; ++guess) {
+        for (size_t k = unseen.size(); k > 1; --k)
+            std::swap(unseen[k - 1], unseen[s_draw(state, k)]);
+        Faces faces = m_group;
+        for (size_t k = 0; k < hidden.size(); ++k)
+            faces[static_cast<size_t>(hidden[k])] = unseen[k];
+        for (size_t c = 0; c < candidates; ++c) {
+            const Move& m = weighed[c].second;
             Present after = present;
             after.reset(static_cast<size_t>(m.first));
             after.reset(static_cast<size_t>(m.second));
-            int32_t freed = 0;
-            for (int32_t i = 0; i < QVBoard::kTileCount; ++i)
-                freed += !freeNow[static_cast<size_t>(i)] && m_free(after, i) ? 1 : 0;
-            if (freed > bestFreed) {
-                best = &m;
-                bestFreed = freed;
-            }
+            tilesLeft[c] += m_tilesLeftPlanning(after, faces);
         }
-        present.reset(static_cast<size_t>(best->first));
-        present.reset(static_cast<size_t>(best->second));
+    }
+    size_t best = 0;
+    for (size_t c = 1; c < candidates; ++c)
+        best = tilesLeft[c] < tilesLeft[best] ? c : best;
+    return weighed[best].second;
+}
+
+bool BoardSolver::playSightedly(uint32_t seed, std::vector<Move>* moves) const
+{
+    uint64_t state = seed;
+    Present present = m_start;
+    for (std::vector<Move> pairs = m_pairs(present); !pairs.empty(); pairs = m_pairs(present)) {
+        const Move m = m_sightedMove(present, pairs, &state);
+        present.reset(static_cast<size_t>(m.first));
+        present.reset(static_cast<size_t>(m.second));
         if (moves != nullptr)
-            moves->push_back(*best);
+            moves->push_back(m);
     }
     return present.none();
 }

@@ -4,7 +4,8 @@
 // faces), ranked by how much they uncover, a depth-first search for a way
 // to clear the whole board (which also tells a deal proven dead from one it
 // could not decide), and one for a way to run out of moves; and, to measure
-// how much a layout asks of a player, two players who never look ahead.
+// how much a layout asks of a player, two players who never look ahead and
+// one who sees what the screen shows and plans over it.
 //
 // It takes the board's tiles once (positions, groups, which are present)
 // and works on its own copy from then on: what lies on a tile, beside it and
@@ -88,6 +89,17 @@ public:
     // (the first in slot order of equals).
     bool playCarelessly(uint32_t seed, std::vector<Move>* moves = nullptr) const;
     bool playGreedily(std::vector<Move>* moves = nullptr) const;
+    // A careful player who sees only what the screen shows: the faces of
+    // the tiles with nothing on them, and (from the faces gone) how many of
+    // each group are left. It takes a pair of a group whose tiles left are
+    // all free, else two of three free tiles of a group of four; failing
+    // those it weighs each pair by what its going frees and uncovers, less
+    // a penalty for leaving a group's last two to find each other, and
+    // plays out the best few over a few guesses of the hidden faces (each
+    // guess the seen faces and, on the covered tiles, the groups' tiles
+    // left, shuffled by a generator seeded with `seed`), taking the one
+    // that leaves fewest tiles on average. It never undoes nor shuffles.
+    bool playSightedly(uint32_t seed, std::vector<Move>* moves = nullptr) const;
     // The first of the ranked pairs after which the tiles left could still
     // all go, were any two free tiles a pair (shuffles can then always go on
     // towards a cleared board), the way found within `budget` positions;
@@ -95,6 +107,19 @@ public:
     bool findPairThatKeepsItClearable(Move* move, int32_t budget = 200) const;
 
 private:
+    // The sighted player's look ahead: the pairs it plays out, and the
+    // guesses of the hidden faces it plays each over.
+    static constexpr int32_t kSightedCandidates = 4;
+    static constexpr int32_t kSightedGuesses = 4;
+    // Its weights: a safe pair before any other, a pair that binds two
+    // stacked tiles of its group to each other after any, and the risk of
+    // binding two it cannot see.
+    static constexpr int32_t kSafe = 100000;
+    static constexpr int32_t kLoss = 1000;
+    static constexpr int32_t kRisk = 2;
+    // A group for each slot: the deal's, or a guess at the hidden ones.
+    using Faces = std::array<int32_t, QVBoard::kTileCount>;
+
     // solve()'s short tries: positions each, and the most their ranking
     // is shaken by.
     static constexpr int32_t kTryBudget = 100;
@@ -108,13 +133,35 @@ private:
 
     bool m_free(const Present& present, int32_t slot) const;
     bool m_clickable(const Present& present, int32_t slot) const;
-    std::vector<Move> m_pairs(const Present& present) const;
+    std::vector<Move> m_pairs(const Present& present) const { return m_pairs(present, m_group); }
+    std::vector<Move> m_pairs(const Present& present, const Faces& faces) const;
+    // How many tiles of each group of `faces` are present, and how many of
+    // them free.
+    using GroupCounts = std::array<int32_t, QVBoard::kMatchGroups>;
+    void m_countGroups(const Present& present, const Faces& faces, GroupCounts* left, GroupCounts* open) const;
+    // The tiles not free before that are free once the pair has gone.
+    int32_t m_freed(const Present& present, const Move& m) const;
+    // The greedy player's choice among `pairs` (not empty), its groups
+    // those of `faces`.
+    Move m_greedyMove(const Present& present, const Faces& faces, const std::vector<Move>& pairs) const;
+    // The sighted player's weighing of `pairs`, best first, its groups
+    // those of `faces` and the tiles it sees `seen`: a safe pair (a group
+    // wholly free, or two of three free of four) kSafe over any other.
+    std::vector<std::pair<int32_t, Move>> m_plans(const Present& present, const Faces& faces, const Present& seen,
+                                                  const std::vector<Move>& pairs) const;
+    // Its choice among `pairs` (not empty); `state` is its generator's.
+    Move m_sightedMove(const Present& present, const std::vector<Move>& pairs, uint64_t* state) const;
+    // How many tiles it leaves from `present` playing by its weighing
+    // alone, every face as `faces` gives it in sight: a play-out.
+    int32_t m_tilesLeftPlanning(Present present, const Faces& faces) const;
     std::vector<Move> m_ranked(const Present& present) const;
     // The pairs findClearingMoves tries from a position, best first; a
     // non-zero salt adds to each pair's weight a jitter of its own (0 to
     // kJitter - 1), the same for the same salt and pair.
     std::vector<Move> m_clearingPairs(const Present& present, uint32_t salt) const;
     static int32_t m_jitter(uint32_t salt, const Move& m);
+    // A draw of 0 to n - 1 from a splitmix64 generator's state.
+    static size_t s_draw(uint64_t* state, size_t n);
     // Pairs of any two free tiles, of the best few by weight, best first.
     std::vector<Move> m_anyPairs(const Present& present) const;
     int32_t m_weight(const Present& present, const Move& m) const;
@@ -148,13 +195,16 @@ private:
     Present m_row(const Present& present, int32_t slot, bool leftwards) const;
 
     Present m_start;
-    std::array<int32_t, QVBoard::kTileCount> m_group;
+    Faces m_group;
     std::vector<TilePosition> m_positions;
     // Per slot: the tiles of the next layer that overlap it, the tiles that
     // close its left and its right side.
     std::array<std::vector<int32_t>, QVBoard::kTileCount> m_over;
     std::array<std::vector<int32_t>, QVBoard::kTileCount> m_left;
     std::array<std::vector<int32_t>, QVBoard::kTileCount> m_right;
+    // Per slot: the tiles whose freedom its going can change (those it
+    // lies on, and those beside it).
+    std::array<std::vector<int32_t>, QVBoard::kTileCount> m_touches;
     // Per slot: every tile it lies on, through the layers down.
     std::array<Present, QVBoard::kTileCount> m_under;
     // Per slot: every tile lying on it, through the layers up.

@@ -29,6 +29,7 @@ LayoutFairness::Tally LayoutFairness::s_measure(ArchiveBoard& archive, int32_t l
         BoardSolver::Verdict verdict = BoardSolver::Verdict::Undecided;
         int32_t carelessCleared = 0;
         bool greedyCleared = false;
+        bool sightedCleared = false;
     };
     std::vector<Outcome> outcomes(boards.size());
     std::atomic<size_t> next{0};
@@ -36,11 +37,13 @@ LayoutFairness::Tally LayoutFairness::s_measure(ArchiveBoard& archive, int32_t l
         std::vector<BoardSolver::Move> moves;
         for (size_t i = next++; i < boards.size(); i = next++) {
             Outcome& o = outcomes[i];
-            o.verdict = boards[i].solve(budget, &moves);
+            if (budget > 0)
+                o.verdict = boards[i].solve(budget, &moves);
             // Each play of each deal draws its own moves.
             for (int32_t p = 0; p < plays; ++p)
                 o.carelessCleared += boards[i].playCarelessly(seeds[i] * 1000u + static_cast<uint32_t>(p)) ? 1 : 0;
             o.greedyCleared = boards[i].playGreedily();
+            o.sightedCleared = boards[i].playSightedly(seeds[i]);
         }
     };
     std::vector<std::thread> pool;
@@ -55,6 +58,7 @@ LayoutFairness::Tally LayoutFairness::s_measure(ArchiveBoard& archive, int32_t l
         tally.undecided += o.verdict == BoardSolver::Verdict::Undecided ? 1 : 0;
         tally.carelessCleared += o.carelessCleared;
         tally.greedyCleared += o.greedyCleared ? 1 : 0;
+        tally.sightedCleared += o.sightedCleared ? 1 : 0;
     }
     return tally;
 }

@@ -1,7 +1,7 @@
 // Measures every layout of the build's archive: boards dealt through the
 // game's own deal from a run of seeds, each searched for a clearing order
-// without a shuffle and played to its end by a careless and a greedy
-// player, and a table of what they found, beside the layout's own shape.
+// without a shuffle and played to its end by a careless, a greedy and a
+// careful (sighted) player, and a table of what they found, beside the layout's own shape.
 //
 //   build/bin/qv_layout_fairness [deals [budget [first seed [threads [layout [plays]]]]]]
 //
@@ -10,8 +10,8 @@
 // -1 for every one), 20 careless plays a deal.
 //
 // Columns: the tiles free at the start; the solver's proven dead deals,
-// cleared deals and undecided ones; the careless player's cleared plays and
-// the greedy player's cleared deals, in per cent; the largest step between
+// cleared deals and undecided ones; the careless player's cleared plays, the
+// greedy player's and the careful player's cleared deals, in per cent; the largest step between
 // touching stacks; and how many breaks of the heap's rules the layout has
 // (LayoutShape).
 #include "tests/support/ArchiveBoard.h"
@@ -40,8 +40,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qv_layout_fairness: cannot open %s\n", ArchiveBoard::s_archivePath().c_str());
         return 1;
     }
-    std::printf("%-24s %5s %6s %5s %8s %9s %9s %7s %5s %7s %7s\n", "layout", "free", "deals", "dead", "cleared",
-                "undecided", "careless", "greedy", "step", "faults", "seconds");
+    std::printf("%-24s %5s %6s %5s %8s %9s %9s %7s %8s %5s %7s %7s\n", "layout", "free", "deals", "dead",
+                "cleared", "undecided", "careless", "greedy", "careful", "step", "faults", "seconds");
     for (int32_t layout = 0; layout < QVBoard::kLayoutCount; ++layout) {
         if (only >= 0 && layout != only)
             continue;
@@ -60,10 +60,11 @@ int main(int argc, char** argv)
         const LayoutFairness::Tally t =
             LayoutFairness::s_measure(archive, layout, first, deals, budget, plays, threads);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%-24s %5d %6d %5d %8d %9d %8.1f%% %6.1f%% %5d %7zu %7.1f\n", QVBoard::s_akpLayouts[layout], open,
-                    t.deals, t.unwinnable, t.cleared, t.undecided,
+        std::printf("%-24s %5d %6d %5d %8d %9d %8.1f%% %6.1f%% %7.1f%% %5d %7zu %7.1f\n", QVBoard::s_akpLayouts[layout],
+                    open, t.deals, t.unwinnable, t.cleared, t.undecided,
                     LayoutFairness::s_percent(t.carelessCleared, t.carelessPlays),
-                    LayoutFairness::s_percent(t.greedyCleared, t.deals), LayoutShape::s_largestStep(positions),
+                    LayoutFairness::s_percent(t.greedyCleared, t.deals),
+                    LayoutFairness::s_percent(t.sightedCleared, t.deals), LayoutShape::s_largestStep(positions),
                     LayoutShape::s_faults(positions).size(), seconds);
         std::fflush(stdout);
     }
