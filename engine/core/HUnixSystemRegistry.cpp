@@ -44,7 +44,8 @@ HUnixSystemRegistry::HUnixSystemRegistry()
       m_iLastSavesStartMs(-1),
       m_aHeldMessages(),
       m_iHeldMessages(0),
-      m_pUnfinished(s_newUnfinished())
+      m_pUnfinished(s_newUnfinished()),
+      m_iClaimFd(-1)
 {
 }
 

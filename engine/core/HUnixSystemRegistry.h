@@ -46,7 +46,9 @@
 //
 // A save writes "<file>.#saving#XXXXXX" (six letters or digits) and renames
 // it over the file; a save cut short leaves it behind, and the next holder of
-// the lock removes it. No other name is ever removed. Every step of a save
+// the lock removes it. A save without the lock claims its temporary file
+// with a lock on that file until the rename, and removes those no save
+// claims (given up or cut short) rather than wait for them. No other name is ever removed. Every step of a save
 // on the storage runs on a thread of its own. The last saves of a game that
 // ends are bounded as a whole, and so is a save in play under way when a
 // termination signal comes: a step not over when their time is up is given
@@ -120,9 +122,10 @@ public:
     // Names tried for one temporary file before the save gives up.
     static constexpr int kTemporaryNameTries = 100;
     // A save without the lock waits, after its rename, for at most this many
-    // saves of other windows under way: those whose temporary files were
-    // written within the last kSaveUnderWaySeconds (an older one is left by
-    // a save cut short).
+    // saves of other windows under way: those whose temporary files their
+    // saves claim (see HUnixSystemRegistryFiles::Claim), or, where files
+    // cannot be locked either, that were written within the last
+    // kSaveUnderWaySeconds (an older one is left by a save cut short).
     static constexpr int kMostSavesWaitedFor = 16;
     static constexpr int kSaveUnderWaySeconds = 120;
     // Copies of damaged files kept beside the registry file, at most.
@@ -315,7 +318,12 @@ private:
     const char* m_targetName() const;
     // `name` in the registry file's folder, as a full path for messages.
     void m_besideTarget(const char* name, char* out, int len) const;
+    // The save, and then its temporary file's claim let go.
     bool m_saveToPath();
+    bool m_saveSteps();
+    // Closes the descriptor that claims the temporary file of a save
+    // without the lock (from its creation until its rename).
+    void m_letGoClaim();
     // The store written to a new temporary file in the open folder (its
     // name into `temp`), with the mode and owner of the file it replaces.
     WriteResult m_writeTemporaryForSave(char (&temp)[kDerivedPathBytes], const char** step, int* err);
@@ -377,7 +385,8 @@ private:
     // full path for messages); false (told) when it could not be written.
     bool m_copyDamagedFile(const char* copyName, const char* copy);
     // Every temporary file of this registry left by a save that was cut
-    // short: the lock is held, so no save of another process is under way.
+    // short: with the lock held no save of another process is under way;
+    // without it, those that no save claims (given up or cut short).
     // WRITE_LATE when the ending's time ran out first.
     WriteResult m_removeStaleTemporaries();
 
@@ -435,4 +444,7 @@ private:
     int m_iHeldMessages;
     // The steps this object gave up that still run (shared with them).
     Unfinished* m_pUnfinished;
+    // The temporary file of a save without the lock, claimed by a lock on
+    // this descriptor until its rename; -1 otherwise.
+    int m_iClaimFd;
 };

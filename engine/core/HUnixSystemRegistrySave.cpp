@@ -18,6 +18,13 @@ using namespace HUnixSystemRegistryFiles;
 
 bool HUnixSystemRegistry::m_saveToPath()
 {
+    const bool saved = m_saveSteps();
+    m_letGoClaim();
+    return saved;
+}
+
+bool HUnixSystemRegistry::m_saveSteps()
+{
     // The file written must read back whole.
     int64_t bytes = 0;
     for (const Entry* e = m_pHead; e; e = e->m_pNext)
@@ -42,7 +49,7 @@ bool HUnixSystemRegistry::m_saveToPath()
         m_tellLate(what);
         return false;
     }
-    if (m_bLocked && m_removeStaleTemporaries() == WRITE_LATE) {
+    if (m_removeStaleTemporaries() == WRITE_LATE) {
         char what[kDerivedPathBytes + 64];
         HUtil::s_sprintf(what, sizeof(what), "remove the temporary files of saves cut short beside %s", m_pszTarget);
         m_tellLate(what);

@@ -45,7 +45,9 @@
 #include <X11/Xlib.h>
 
 #include <signal.h>
+#include <fcntl.h>
 #include <unistd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 
@@ -832,6 +834,34 @@ TEST_F(SavedDataTest, ALockThatCannotBeHadIsToldOnceAndTheSavesHappen)
     EXPECT_EQ(std::count(trace.begin(), trace.end(), told), 1)
         << box.workFile("trace.txt");
     expectAmysEntryStored(before, registryOf(box));
+}
+
+// Where no lock can be had (folders cannot be locked and a FIFO stands
+// where the lock file would be), a temporary file that no save claims (a
+// save given up at an ending's deadline, or cut short, left it moments ago)
+// is removed by the next save, not waited for; one that a save under way
+// claims (the test holds the claim, as the writing window does) is left to
+// that save.
+TEST_F(SavedDataTest, WithoutAnyLockATemporaryFileGivenUpIsRemovedAndOneUnderWayKept)
+{
+    ASSERT_TRUE(fileExists(buildProgram("libqv_odd_locks.so")));
+    ProgramSandbox box;
+    box.home().write(kGameRegistryFile, registryBytes(playersRegistry()));
+    const std::string path = gameRegistryPath(box.home().path());
+    ASSERT_EQ(::mkfifo((path + ".lock").c_str(), 0600), 0);
+    const std::string givenUp = box.home().write(std::string(kGameRegistryFile) + ".#saving#g1v3nU", "cut short");
+    const std::string underWay = box.home().write(std::string(kGameRegistryFile) + ".#saving#w0rk1n", "writing");
+    const int claim = ::open(underWay.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(claim, 0);
+    ASSERT_EQ(::flock(claim, LOCK_EX), 0);
+    const ChildResult r = play(box, quitAtOnce(), {"-f"}, oddLocks("files only"));
+    ::close(claim);
+    EXPECT_EXITED_CLEANLY(r);
+    EXPECT_FALSE(fileExists(givenUp)) << "the temporary file that no save claims was left";
+    EXPECT_EQ(readFileBytes(underWay), "writing");
+    std::string value;
+    ASSERT_TRUE(registryValue(registryOf(box), "Fullscreen", &value));
+    EXPECT_EQ(value, u32Bytes(1));
 }
 
 // One window stops inside its save, holding the registry's lock, for
