@@ -72,6 +72,11 @@ public:
     // the values again into what the file holds then and closing it may
     // succeed.
     virtual bool wasOvertaken() const { return false; }
+    // Whether the last close, overtaken so, wrote nothing into the file:
+    // another save had replaced the file before this one's rename, which
+    // was then not made. What it set is not in the file, whatever equal
+    // values another save put there.
+    virtual bool wasOvertakenUnwritten() const { return false; }
     // A save overtaken so is made at most this many times in all: where
     // windows keep saving together without a lock, one of them gives up
     // rather than going on for good.

@@ -31,6 +31,7 @@ HUnixSystemRegistry::HUnixSystemRegistry()
       m_iReadFd(-1),
       m_bLastSave(false),
       m_bOvertaken(false),
+      m_bOvertakenUnwritten(false),
       m_iFolderFd(-1),
       m_iFolderOpenError(0),
       m_iLockFileFd(-1),
@@ -261,6 +262,7 @@ bool HUnixSystemRegistry::m_readFile(const Opening& o)
 bool HUnixSystemRegistry::closeRegistry()
 {
     m_bOvertaken = false;
+    m_bOvertakenUnwritten = false;
     const bool saved = !m_pszPath || !m_bChanged || (!m_bReadOnly && m_saveToPath());
     m_freeEntries();
     m_freePaths();

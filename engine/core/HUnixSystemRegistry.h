@@ -189,6 +189,7 @@ public:
     bool getBinaryValue(const char* key, void* dst, int len, int* out) override;
     bool setBinaryValue(const char* key, const void* data, int len) override;
     bool wasOvertaken() const override { return m_bOvertaken; }
+    bool wasOvertakenUnwritten() const override { return m_bOvertaken && m_bOvertakenUnwritten; }
 
     // Replaces the store with the records read from `file`, from its current
     // position on, at most kMaxFileBytes of them. Damage is not a failure:
@@ -410,6 +411,9 @@ private:
     // its last close was overtaken by another process's save.
     bool m_bLastSave;
     bool m_bOvertaken;
+    // Whether that save was overtaken before its rename, which it then did
+    // not make.
+    bool m_bOvertakenUnwritten;
     // The folder of the file read, open from the open to the close of a
     // store that may change (-1 otherwise, or when it could not be reached:
     // m_iFolderOpenError says why); every file of a save is reached through it.

@@ -136,6 +136,7 @@ bool HUnixSystemRegistry::m_renameIntoPlace(const char* temp, const char* tempPa
     if (!m_bLocked && !m_isTheFileRead()) {
         ::unlinkat(m_iFolderFd, temp, 0);
         m_bOvertaken = true;
+        m_bOvertakenUnwritten = true;
         HErrorManager::s_trace("...registry file %s replaced by another window's save since it was read, without "
                                "the lock: not saved over it\n",
                                m_pszTarget);

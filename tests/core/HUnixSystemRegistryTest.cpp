@@ -1077,8 +1077,9 @@ TEST_F(HUnixSystemRegistryTest, ALockThatCannotBeHadIsToldOnceAndTheSaveHappens)
 
 // Without a lock another window may save between this store's read and its
 // save: the save is not renamed over the other's, which stays whole; the
-// close says it was overtaken (in the trace only). Opened again, the store
-// holds the other's values, and its own change is saved with them.
+// close says it was overtaken (in the trace only), before it wrote anything.
+// Opened again, the store holds the other's values, and its own change is
+// saved with them.
 TEST_F(HUnixSystemRegistryTest, ASaveWithoutTheLockOvertakenByAnotherIsNotRenamedOverIt)
 {
     writeFile(record("k", "v"));
@@ -1098,6 +1099,7 @@ TEST_F(HUnixSystemRegistryTest, ASaveWithoutTheLockOvertakenByAnotherIsNotRename
             ASSERT_EQ(::rename(home.file(".moravel/another").c_str(), file().c_str()), 0);
             EXPECT_FALSE(reg.closeRegistry());
             EXPECT_TRUE(reg.wasOvertaken());
+            EXPECT_TRUE(reg.wasOvertakenUnwritten()) << "nothing of this save reached the file";
             EXPECT_EQ(readFileBytes(file()), theirs);
 
             ASSERT_TRUE(open());
@@ -1105,6 +1107,7 @@ TEST_F(HUnixSystemRegistryTest, ASaveWithoutTheLockOvertakenByAnotherIsNotRename
             ASSERT_TRUE(reg.setStringValue("mine", "m", 1));
             EXPECT_TRUE(reg.closeRegistry());
             EXPECT_FALSE(reg.wasOvertaken());
+            EXPECT_FALSE(reg.wasOvertakenUnwritten());
         });
     }
     ASSERT_EQ(::chmod(dir().c_str(), 0700), 0);
