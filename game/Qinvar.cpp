@@ -109,7 +109,7 @@ Qinvar::~Qinvar()
     // first; their images went at shutdown. The ending's bound goes with
     // the game that set it.
     if (m_bEndingBounded)
-        HPlatform::s_setStreamDeadline(-1);
+        HEnding::s_reset();
 }
 
 float Qinvar::getMusicVolume() const
@@ -247,7 +247,7 @@ void Qinvar::m_boundTheEnding()
     if (m_bEndingBounded)
         return;
     m_bEndingBounded = true;
-    HPlatform::s_setStreamDeadline(HPlatform::s_monotonicMilliseconds() + HSystemRegistry::kLastSavesTimeoutMs);
+    HEnding::s_begin();
 }
 
 void Qinvar::m_savePending()

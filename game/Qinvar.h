@@ -135,8 +135,9 @@ public:
     // after it as the last saves may take in all
     // (HSystemRegistry::kLastSavesTimeoutMs; they wait for another window's
     // lock for all of it but the reserve of the last write), so that what
-    // could not be stored is still told within the ending's bound; a termination signal ends such a wait at
-    // once (HPlatform::s_setStreamDeadline).
+    // could not be stored is still told within the ending's bound; a
+    // termination signal ends such a wait at once. The registry's last
+    // saves and the streams read the one deadline (HEnding::s_begin).
     void m_boundTheEnding();
     // Ends a use of the registry: whatever this run could not save before
     // (the options, best times) goes into the open store as well, then the

@@ -40,9 +40,6 @@ HUnixSystemRegistry::HUnixSystemRegistry()
       m_iFolderError(0),
       m_pLockPause(nullptr),
       m_pLockPauseContext(nullptr),
-      m_pLockClock(nullptr),
-      m_pLockClockContext(nullptr),
-      m_iLastSavesStartMs(-1),
       m_aHeldMessages(),
       m_iHeldMessages(0),
       m_pUnfinished(s_newUnfinished()),
@@ -93,9 +90,8 @@ bool HUnixSystemRegistry::m_open(Use use, const char* company, const char* produ
     o.timeoutMs = kLockTimeoutMs;
     m_bLastSave = use == USE_LAST_SAVE;
     if (m_bLastSave) {
-        if (m_iLastSavesStartMs < 0)
-            m_iLastSavesStartMs = o.startMs;
-        o.startMs = m_iLastSavesStartMs;
+        HEnding::s_begin();
+        o.startMs = HEnding::s_startMs();
         o.timeoutMs = kLastSavesLockTimeoutMs;
     }
     if (!m_reachFolder(use, o))

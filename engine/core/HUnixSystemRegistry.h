@@ -105,7 +105,7 @@ public:
     // Of the last saves' time (kLastSavesTimeoutMs), what is kept for the
     // last of them to write its file and flush it to disk once it has the
     // lock.
-    static constexpr int kLastSavesWriteReserveMs = kLastSavesTimeoutMs / 6;
+    static constexpr int kLastSavesWriteReserveMs = HEnding::kWriteReserveMs;
     // The last saves of a game that ends wait for the lock until this long
     // after the first of them began, all of them together; a last save
     // that has the lock only later gives up, with the reserve too little.
@@ -147,9 +147,6 @@ public:
 
     // Between two tries for a lock held elsewhere: waits `ms` milliseconds.
     using LockPause = void (*)(void* context, int ms);
-    // The clock that the waits for the lock are measured on: milliseconds
-    // that never go back (the monotonic clock's).
-    using LockClock = int64_t (*)(void* context);
 
     HUnixSystemRegistry();
     ~HUnixSystemRegistry() override;
@@ -203,11 +200,10 @@ public:
     // Writes every entry in list order; false when any write fails.
     bool m_writeRegistry(FILE* file) const;
 
-    // How an open waits between tries for the lock (null: it sleeps), and
-    // the clock it measures the wait on (null: the monotonic clock); tests
-    // count the wait, or act while it lasts, without waiting.
+    // How an open waits between tries for the lock (null: it sleeps); tests
+    // count the wait, or act while it lasts, without waiting. Every wait is
+    // measured on the ending's clock (HEnding::s_setClock).
     void setLockPause(LockPause pause, void* context);
-    void setLockClock(LockClock clock, void* context);
 
     // The registry file's path while open, else null.
     const char* getPath() const { return m_pszPath; }
@@ -267,7 +263,8 @@ private:
     // Closes the damaged file kept open for its copy, and the file read
     // kept open by a store without the lock.
     void m_forgetDamagedFile();
-    // Milliseconds on the lock's clock.
+    // Milliseconds on the ending's clock (HEnding), which every wait of the
+    // registry is measured on.
     int64_t m_now() const;
     // Locks the open descriptor `fd`, trying again while another process
     // holds it (or the try is interrupted) until the lock's clock reaches
@@ -276,9 +273,9 @@ private:
     LockResult m_lock(int fd, int64_t deadlineMs);
     // One pause between two tries, of the lock or of a look at a save.
     void m_pause() const;
-    // When this store's save must be over, on the lock clock: for one of
-    // the last saves kLastSavesTimeoutMs after the first of them began; -1
-    // for any other save.
+    // When this store's save must be over: for one of the last saves the
+    // ending's one deadline (HEnding), kLastSavesTimeoutMs after it began;
+    // -1 for any other save.
     int64_t m_lastSavesDeadlineMs() const;
     // Tells, once in the object's life, that the folder of the registry
     // file cannot be locked and why, and why its lock file cannot be used.
@@ -431,11 +428,6 @@ private:
     int m_iFolderError;
     LockPause m_pLockPause;
     void* m_pLockPauseContext;
-    LockClock m_pLockClock;
-    void* m_pLockClockContext;
-    // When the first last save began waiting, on the lock's clock; every
-    // later last save waits until the same deadline. -1: none yet.
-    int64_t m_iLastSavesStartMs;
     // The messages held while the lock is (an open and its close make a
     // few at most), each text owned; and the bytes of each at most.
     static constexpr int kMaxHeldMessages = 8;

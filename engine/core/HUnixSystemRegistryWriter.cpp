@@ -307,15 +307,14 @@ bool HUnixSystemRegistry::m_hasUnfinishedSteps() const
 
 int64_t HUnixSystemRegistry::m_lastSavesDeadlineMs() const
 {
-    return m_bLastSave && m_iLastSavesStartMs >= 0 ? m_iLastSavesStartMs + kLastSavesTimeoutMs : -1;
+    return m_bLastSave ? HEnding::s_deadlineMs() : -1;
 }
 
 int64_t HUnixSystemRegistry::m_beginEnding()
 {
     // The save under way has become one of the last saves: it and every
     // later one are over by the deadline of the ending, which began now.
-    if (m_iLastSavesStartMs < 0)
-        m_iLastSavesStartMs = m_now();
+    HEnding::s_begin();
     m_bLastSave = true;
     return m_lastSavesDeadlineMs();
 }

@@ -1,6 +1,7 @@
 // Platform services: the trace file written through at once, a write to a
 // stalled standard stream, the user's name and the clipboard, and the event
 // clock's start and steadiness.
+#include "engine/core/HEnding.h"
 #include "engine/core/HErrorManager.h"
 #include "engine/core/HEventManager.h"
 #include "engine/core/HFile.h"
@@ -113,8 +114,11 @@ TEST(HPlatform, AWriteToAStalledStreamWaitsUntilItMovesATerminationSignalOrTheDe
                 check((again >= 0) == (stream == kPipe), "opened again only when it is the player's pipe");
                 if (again >= 0)
                     close(again);
-                if (end == kDeadline)
-                    HPlatform::s_setStreamDeadline(HPlatform::s_monotonicMilliseconds() + 300);
+                // The ending's clock 200 times as fast: its bound is 300 ms.
+                if (end == kDeadline) {
+                    HEnding::s_setClock([](void*) { return HPlatform::s_monotonicMilliseconds() * 200; }, nullptr);
+                    HEnding::s_begin();
+                }
                 std::string read;
                 std::thread other([&] {
                     std::this_thread::sleep_for(std::chrono::milliseconds(300));

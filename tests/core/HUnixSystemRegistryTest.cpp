@@ -590,11 +590,12 @@ int64_t now(void* context)
     return static_cast<Waiting*>(context)->ms;
 }
 
-// The registry's waits for the lock pause and are measured through `w`.
+// The registry's waits for the lock pause through `w`, and are measured on
+// the ending's clock, which `w` stands for (the fixture resets it).
 void measure(HUnixSystemRegistry& registry, Waiting* w)
 {
     registry.setLockPause(pause, w);
-    registry.setLockClock(now, w);
+    HEnding::s_setClock(now, w);
 }
 
 // Whether another open file description could lock the folder now.
