@@ -864,6 +864,42 @@ TEST_F(SavedDataTest, WithoutAnyLockATemporaryFileGivenUpIsRemovedAndOneUnderWay
     EXPECT_EQ(value, u32Bytes(1));
 }
 
+// Where no lock can be had, another window's save takes the place of the
+// file while this window's start-up store of -f is flushing its own, and a
+// third window's while its second try is: that store is not renamed over
+// either, and the game makes it again into what the file holds then, each
+// time (a game that made it only at its ending would be overtaken there
+// too). Every window's value is kept, the game ends cleanly, and nothing is
+// left beside the file.
+TEST_F(SavedDataTest, WithoutAnyLockAStoreOvertakenByAnotherWindowIsMadeAgain)
+{
+    ASSERT_TRUE(fileExists(buildProgram("libqv_odd_locks.so")));
+    ASSERT_TRUE(fileExists(buildProgram("libqv_stretched_sync.so")));
+    ProgramSandbox box;
+    box.home().write(kGameRegistryFile, registryBytes(playersRegistry()));
+    const std::string path = gameRegistryPath(box.home().path());
+    ASSERT_EQ(::mkfifo((path + ".lock").c_str(), 0600), 0);
+    std::vector<RegistryRecord> theirs = playersRegistry();
+    theirs.push_back({"AnotherWindow", "theirs"});
+    const std::string spare = box.home().write(".moravel/another-window", registryBytes(theirs));
+    theirs.push_back({"ThirdWindow", "third"});
+    const std::string third = box.home().write(".moravel/third-window", registryBytes(theirs));
+    const ChildResult r = play(box, quitAtOnce(), {"-f"},
+                               together(oddLocks("files only"), overtakenSaves({spare, third}, path)));
+    EXPECT_EXITED_CLEANLY(r);
+    EXPECT_FALSE(fileExists(third)) << "the other windows' saves never came";
+    const std::string after = registryOf(box);
+    std::string value;
+    ASSERT_TRUE(registryValue(after, "AnotherWindow", &value));
+    EXPECT_EQ(value, "theirs");
+    ASSERT_TRUE(registryValue(after, "ThirdWindow", &value));
+    EXPECT_EQ(value, "third");
+    ASSERT_TRUE(registryValue(after, "Fullscreen", &value));
+    EXPECT_EQ(value, u32Bytes(1));
+    EXPECT_EQ(namesIn(box.home().file(".moravel")),
+              (std::vector<std::string>{"registry_Moravel_Qinvar", "registry_Moravel_Qinvar.lock"}));
+}
+
 // One window stops inside its save, holding the registry's lock, for
 // several seconds (a stalled disk, a stopped process), while five others
 // are ended by a termination signal in their name entries: they wait for it
