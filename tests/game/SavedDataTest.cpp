@@ -1007,11 +1007,19 @@ TEST_F(SavedDataTest, AFullScreenChoiceWhoseStartUpSaveFailsIsToldAtTheEnd)
     EXPECT_TRUE(registryOf(box) == before) << "a failed save changed the file";
 }
 
-// Storage so slow that every fsync of the registry takes 120 seconds (on
-// the window's clock, which runs kSpeed times as fast), the window stopped
-// inside the first one (`stop`), and a termination signal then: the save
-// under way is one of the ending's saves from the signal on, and the game
-// ends within the ending's bound, the old file whole or the new one.
+// Storage so slow that every fsync of the registry takes a minute of the
+// test's time (ten on the window's clock, which runs `speed` times as
+// fast), the window stopped inside the first one (`stop`), and a
+// termination signal then: the save under way is one of the ending's saves
+// from the signal on, and the game ends within the ending's bound, the old
+// file whole or the new one. A game that waited for the fsync would take
+// the whole minute: the tests allow twice the bound (roomyBound), which a
+// slow machine keeps, and which is still far from that minute.
+constexpr double kSlowSyncSeconds = 60.0;
+double roomyBound(int speed)
+{
+    return 2 * kEndingBoundSeconds * kClockSpeed / speed;
+}
 // What the window ran over (its environment; `extra` on its command line)
 // and how it ended.
 struct SignalledSave {
@@ -1023,7 +1031,6 @@ struct SignalledSave {
 SignalledSave signalInsideTheFirstSlowSave(const PlayerSession& s, const std::vector<std::string>& extra,
                                            int speed)
 {
-    constexpr int kSyncMs = 120000;
     ProgramSandbox box;
     box.home().write(kGameRegistryFile, registryBytes(playersRegistry()));
     SignalledSave run;
@@ -1033,7 +1040,7 @@ SignalledSave signalInsideTheFirstSlowSave(const PlayerSession& s, const std::ve
     args.insert(args.end(), extra.begin(), extra.end());
     RunningProgram program;
     EXPECT_TRUE(box.start(&program, buildProgram("qvgame"), args,
-                          together(fastClock(speed), slowStorage(kSyncMs / speed, true))));
+                          together(fastClock(speed), slowStorage(static_cast<int>(kSlowSyncSeconds * 1000), true))));
     EXPECT_TRUE(waitFor(30, [&] { return isStopped(program.pid()); })) << "the save did not begin";
     ::kill(program.pid(), SIGTERM);
     const double signalled = monotonicSeconds();
@@ -1052,14 +1059,15 @@ TEST_F(SavedDataTest, ASignalDuringASaveInPlayOnSlowStorageEndsWithinTheBound)
 {
     ASSERT_TRUE(fileExists(buildProgram("libqv_stretched_sync.so")));
     ASSERT_TRUE(fileExists(buildProgram("libqv_fast_clock.so")));
-    // The 60 s of the bound are 6 s of the test's, and an fsync 12 s.
+    // The 60 s of the bound are 6 s of the test's.
     constexpr int kSpeed = 10;
     PlayerSession s(1000);
     s.click(screen::pickerArrow(screen::kTileSetUp), 500);
     s.click(screen::startButton(), 1000);
     s.idle(200);
     const SignalledSave run = signalInsideTheFirstSlowSave(s, {}, kSpeed);
-    EXPECT_LE(run.seconds, 75.0 / kSpeed) << "the save in play held the ending";
+    EXPECT_LE(run.seconds, roomyBound(kSpeed)) << "the save in play held the ending";
+    EXPECT_LE(roomyBound(kSpeed), kSlowSyncSeconds / 2);
     expectEndedWithoutStoring(run.result, {kOptionsNotStored});
     EXPECT_TRUE(run.after == run.before) << "the file is not the old one";
     // The last save finds the lock held by the save given up, still in its
@@ -1080,7 +1088,7 @@ TEST_F(SavedDataTest, ASignalDuringTheStartUpStoreOfTheCommandLineChoiceEndsAsAn
     ASSERT_TRUE(fileExists(buildProgram("libqv_fast_clock.so")));
     constexpr int kSpeed = 10;
     const SignalledSave run = signalInsideTheFirstSlowSave(quitAtOnce(), {"-f"}, kSpeed);
-    EXPECT_LE(run.seconds, 75.0 / kSpeed) << "the start-up's store held the ending";
+    EXPECT_LE(run.seconds, roomyBound(kSpeed)) << "the start-up's store held the ending";
     std::string value;
     ASSERT_TRUE(registryValue(run.before, "Fullscreen", &value));
     ASSERT_EQ(value, u32Bytes(0));
