@@ -74,8 +74,8 @@
 namespace HUnixSystemRegistryFiles {
 // The file-system steps of a save, each run on a thread of its own
 // (HUnixSystemRegistryWriter.cpp): a new file written, a temporary file
-// renamed, the temporary files of saves cut short removed.
-enum FileStep { STEP_WRITE_NEW, STEP_RENAME, STEP_REMOVE_STALE };
+// renamed or removed, the temporary files of saves cut short removed.
+enum FileStep { STEP_WRITE_NEW, STEP_RENAME, STEP_REMOVE, STEP_REMOVE_STALE };
 struct FileWork;
 struct Unfinished;
 } // namespace HUnixSystemRegistryFiles
@@ -367,6 +367,10 @@ private:
     // Renames the temporary file `temp` of the open folder to `name`; a
     // failure removes it.
     WriteResult m_renameTemporary(const char* temp, const char* name, int* err);
+    // Removes the temporary file `temp` of the open folder, written by a
+    // save that is not renamed into place (WRITE_LATE: the next save
+    // removes it).
+    WriteResult m_removeTemporary(const char* temp);
     // For a save made without the lock: whether the file is still the one
     // the store read (or still missing, when there was none).
     bool m_isTheFileRead() const;

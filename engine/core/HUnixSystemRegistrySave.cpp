@@ -134,7 +134,9 @@ bool HUnixSystemRegistry::m_renameIntoPlace(const char* temp, const char* tempPa
     // since it was read: this store's would put back what that one removed
     // and lose what it added.
     if (!m_bLocked && !m_isTheFileRead()) {
-        ::unlinkat(m_iFolderFd, temp, 0);
+        // On a thread as every step on the storage; one given up at the
+        // ending's deadline is left unclaimed, for the next save to remove.
+        m_removeTemporary(temp);
         m_bOvertaken = true;
         m_bOvertakenUnwritten = true;
         HErrorManager::s_trace("...registry file %s replaced by another window's save since it was read, without "

@@ -201,6 +201,10 @@ void runFileWork(FileWork* w)
     case STEP_RENAME:
         renameTemporary(w);
         break;
+    case STEP_REMOVE:
+        ::unlinkat(w->folder, w->temp, 0);
+        w->made = false;
+        break;
     case STEP_REMOVE_STALE:
         removeStaleTemporaries(w);
         break;
@@ -452,6 +456,16 @@ HUnixSystemRegistry::WriteResult HUnixSystemRegistry::m_renameTemporary(const ch
     w->made = true;
     const char* step = nullptr;
     return m_runFileWork(w, &step, err, nullptr);
+}
+
+HUnixSystemRegistry::WriteResult HUnixSystemRegistry::m_removeTemporary(const char* temp)
+{
+    FileWork* w = m_newFileWork(STEP_REMOVE, m_targetName());
+    HUtil::s_strcpy(w->temp, temp, sizeof(w->temp));
+    w->made = true;
+    const char* step = nullptr;
+    int err = 0;
+    return m_runFileWork(w, &step, &err, nullptr);
 }
 
 HUnixSystemRegistry::WriteResult HUnixSystemRegistry::m_removeStaleTemporaries()
