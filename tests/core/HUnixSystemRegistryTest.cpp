@@ -565,13 +565,27 @@ TEST_F(HUnixSystemRegistryTest, AFolderThatCannotBeMadeIsNamedBySave)
 // no lock and waits for none.
 namespace lockwait {
 
-// The pauses of one wait; each may act (let the holder go).
+struct Waiting;
+// The Waiting that the ending's clock reads, if any.
+Waiting* s_measured = nullptr;
+
+// The pauses of one wait; each may act (let the holder go). The ending's
+// clock that it stands for, and an ending begun on it, go with it.
 struct Waiting {
     int pauses = 0;
     int ms = 0;
     // How many times its length a pause takes (a busy machine's).
     int stretch = 1;
     std::function<void(int)> onPause; // the pause's number, from 1
+    Waiting() = default;
+    Waiting& operator=(const Waiting&) = default;
+    ~Waiting()
+    {
+        if (s_measured == this) {
+            s_measured = nullptr;
+            HEnding::s_reset();
+        }
+    }
 };
 
 // Each pause moves the clock on by its length: the wait's clock is the
@@ -596,6 +610,7 @@ void measure(HUnixSystemRegistry& registry, Waiting* w)
 {
     registry.setLockPause(pause, w);
     HEnding::s_setClock(now, w);
+    s_measured = w;
 }
 
 // Whether another open file description could lock the folder now.
