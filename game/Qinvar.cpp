@@ -109,7 +109,7 @@ Qinvar::~Qinvar()
     // first; their images went at shutdown. The ending's bound goes with
     // the game that set it.
     if (m_bEndingBounded)
-        HPlatform::s_setStreamDeadline(-1);
+        HEnding::s_reset();
 }
 
 float Qinvar::getMusicVolume() const
@@ -195,16 +195,24 @@ bool Qinvar::m_closeRegistry(HSystemRegistry* registry)
     // What this save writes; the player may set more before the next.
     const uint32_t optionFields = options ? m_options.unsavedFields : 0u;
     bool layouts[kLayoutCount] = {};
+    // Whether a save of these entries may have reached the file: unknown
+    // before the first (an earlier use may have failed after its rename);
+    // a retry after saves each overtaken before they wrote anything knows
+    // that an equal entry in the file is another window's.
+    bool ownMayBeThere = true;
+    bool anyWritten = false;
     for (int tries = 1;; ++tries) {
         if (options)
             m_writeOptions(registry);
-        m_writePendingHighScores(registry, layouts);
+        m_writePendingHighScores(registry, layouts, ownMayBeThere);
         if (registry->closeRegistry())
             break;
         // A failed save has told the player; everything stays pending. One
         // overtaken is made again over what the file holds now.
         if (!registry->maySaveAgain(tries))
             return false;
+        anyWritten = anyWritten || !registry->wasOvertakenUnwritten();
+        ownMayBeThere = anyWritten;
         registry = m_openRegistry();
         if (!registry)
             return false;
@@ -239,7 +247,7 @@ void Qinvar::m_boundTheEnding()
     if (m_bEndingBounded)
         return;
     m_bEndingBounded = true;
-    HPlatform::s_setStreamDeadline(HPlatform::s_monotonicMilliseconds() + HSystemRegistry::kLastSavesTimeoutMs);
+    HEnding::s_begin();
 }
 
 void Qinvar::m_savePending()

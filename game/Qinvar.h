@@ -135,8 +135,9 @@ public:
     // after it as the last saves may take in all
     // (HSystemRegistry::kLastSavesTimeoutMs; they wait for another window's
     // lock for all of it but the reserve of the last write), so that what
-    // could not be stored is still told within the ending's bound; a termination signal ends such a wait at
-    // once (HPlatform::s_setStreamDeadline).
+    // could not be stored is still told within the ending's bound; a
+    // termination signal ends such a wait at once. The registry's last
+    // saves and the streams read the one deadline (HEnding::s_begin).
     void m_boundTheEnding();
     // Ends a use of the registry: whatever this run could not save before
     // (the options, best times) goes into the open store as well, then the
@@ -317,7 +318,7 @@ public:
     bool m_storeHighScores(int32_t layout);
     // Every layout with unsaved entries, merged (m_mergeHighScores) and
     // written into the open store; `written` marks those layouts.
-    void m_writePendingHighScores(HSystemRegistry* registry, bool (&written)[kLayoutCount]);
+    void m_writePendingHighScores(HSystemRegistry* registry, bool (&written)[kLayoutCount], bool ownMayBeThere);
     // Whether an entry of the layout's table is not in the registry yet.
     bool m_hasUnsavedHighScores(int32_t layout) const;
     // Whether options set in this window wait for a save that failed.
@@ -331,13 +332,27 @@ public:
     void m_clearStoredHighScores(int32_t layout);
     // The layout's entries in the table become those of the open registry
     // (without the entries a pending clear of it removes, "nobody" in the
-    // places left), with this run's unsaved entries ranked into them (the
-    // latest entry's marker follows it).
-    void m_mergeHighScores(HSystemRegistry* registry, int32_t layout);
+    // places left), with this run's unsaved entries ranked into them
+    // (s_rankUnsavedEntries; the latest entry's marker follows it).
+    void m_mergeHighScores(HSystemRegistry* registry, int32_t layout, bool ownMayBeThere = true);
     // A finished game's entry, given `name`, takes place `place` of the
     // layout's table (the entries below move down one) and waits to be
     // stored; a name `entered` becomes the last name as well.
     void m_enterHighScore(QVHighScore entry, int32_t layout, int32_t place, const char* name, bool entered);
+    // Ranks the entries of `own` that `ownUnsaved` marks (a window's results
+    // not stored yet, best first) into `table` (a layout's entries as the
+    // registry holds them), marking the places they take in `unsaved`
+    // (false on entry). With `ownMayBeThere` (an earlier save of this
+    // window may have reached the file), an entry that the table holds
+    // already, field for field, is taken for this window's own and not
+    // ranked twice; without it (the save before was overtaken before it
+    // wrote anything) it is another window's equal result, and both stay.
+    // The place of own[lastPlace] in the table comes back; -1 when it has
+    // none (or lastPlace is -1).
+    static int32_t s_rankUnsavedEntries(QVHighScore (&table)[kHighScorePlaces], bool (&unsaved)[kHighScorePlaces],
+                                        const QVHighScore (&own)[kHighScorePlaces],
+                                        const bool (&ownUnsaved)[kHighScorePlaces], int32_t lastPlace,
+                                        bool ownMayBeThere);
     // How a finished game's result is ranked: Continue asks the name when
     // the result makes the table, then shows the table (HE_ASK_AND_SHOW); a
     // quit from the end screens asks the name and shows no table (HE_ASK);

@@ -194,7 +194,7 @@ void Qinvar::m_loadHighScores(bool useDefaults)
     registry->closeRegistry();
 }
 
-void Qinvar::m_mergeHighScores(HSystemRegistry* registry, int32_t layout)
+void Qinvar::m_mergeHighScores(HSystemRegistry* registry, int32_t layout, bool ownMayBeThere)
 {
     QVHighScore merged[kHighScorePlaces];
     bool unsaved[kHighScorePlaces] = {};
@@ -221,36 +221,9 @@ void Qinvar::m_mergeHighScores(HSystemRegistry* registry, int32_t layout)
 
     // The run's unsaved entries, best first, each ranked into what the
     // registry holds; the latest entry's place is followed for its marker.
-    // One that the registry holds already, field for field, is stored (a
-    // save of this window that another window's save took in before this
-    // one could confirm it): it is not ranked twice.
     const bool marked = layout == m_iLastHighScoreLayout;
-    int32_t marker = -1;
-    for (int32_t from = 0; from < kHighScorePlaces; ++from) {
-        if (!m_abUnsavedHighScores[layout][from])
-            continue;
-        const QVHighScore& entry = m_aHighScores[layout][from];
-        int32_t held = 0;
-        while (held < kHighScorePlaces && (unsaved[held] || std::memcmp(&merged[held], &entry, sizeof(entry)) != 0))
-            ++held;
-        if (held < kHighScorePlaces) {
-            if (marked && from == m_iLastHighScorePlace)
-                marker = held;
-            continue;
-        }
-        const int32_t place = placeFor(entry, merged);
-        if (place == kHighScorePlaces)
-            continue;
-        const int32_t moved = kHighScorePlaces - 1 - place;
-        std::memmove(&merged[place + 1], &merged[place], sizeof(QVHighScore) * moved);
-        std::memmove(&unsaved[place + 1], &unsaved[place], sizeof(bool) * moved);
-        merged[place] = entry;
-        unsaved[place] = true;
-        if (marker >= place)
-            marker = marker + 1 < kHighScorePlaces ? marker + 1 : -1;
-        if (marked && from == m_iLastHighScorePlace)
-            marker = place;
-    }
+    const int32_t marker = s_rankUnsavedEntries(merged, unsaved, m_aHighScores[layout], m_abUnsavedHighScores[layout],
+                                                marked ? m_iLastHighScorePlace : -1, ownMayBeThere);
     std::memcpy(m_aHighScores[layout], merged, sizeof(merged));
     std::memcpy(m_abUnsavedHighScores[layout], unsaved, sizeof(unsaved));
     if (marked) {
@@ -259,12 +232,58 @@ void Qinvar::m_mergeHighScores(HSystemRegistry* registry, int32_t layout)
     }
 }
 
-void Qinvar::m_writePendingHighScores(HSystemRegistry* registry, bool (&written)[kLayoutCount])
+int32_t Qinvar::s_rankUnsavedEntries(QVHighScore (&table)[kHighScorePlaces], bool (&unsaved)[kHighScorePlaces],
+                                     const QVHighScore (&own)[kHighScorePlaces],
+                                     const bool (&ownUnsaved)[kHighScorePlaces], int32_t lastPlace,
+                                     bool ownMayBeThere)
+{
+    int32_t marker = -1;
+    bool taken[kHighScorePlaces] = {};
+    for (int32_t from = 0; from < kHighScorePlaces; ++from) {
+        if (!ownUnsaved[from])
+            continue;
+        const QVHighScore& entry = own[from];
+        // One that the registry holds already, field for field, where a save
+        // of this window may have reached the file (another window's save
+        // took it in before this one could confirm it), is stored: it is
+        // not ranked twice. Each entry held stands for one of this window's.
+        int32_t held = kHighScorePlaces;
+        if (ownMayBeThere) {
+            held = 0;
+            while (held < kHighScorePlaces &&
+                   (taken[held] || unsaved[held] || std::memcmp(&table[held], &entry, sizeof(entry)) != 0))
+                ++held;
+        }
+        if (held < kHighScorePlaces) {
+            taken[held] = true;
+            if (from == lastPlace)
+                marker = held;
+            continue;
+        }
+        const int32_t place = placeFor(entry, table);
+        if (place == kHighScorePlaces)
+            continue;
+        const int32_t moved = kHighScorePlaces - 1 - place;
+        std::memmove(&table[place + 1], &table[place], sizeof(QVHighScore) * moved);
+        std::memmove(&unsaved[place + 1], &unsaved[place], sizeof(bool) * moved);
+        std::memmove(&taken[place + 1], &taken[place], sizeof(bool) * moved);
+        table[place] = entry;
+        taken[place] = false;
+        unsaved[place] = true;
+        if (marker >= place)
+            marker = marker + 1 < kHighScorePlaces ? marker + 1 : -1;
+        if (from == lastPlace)
+            marker = place;
+    }
+    return marker;
+}
+
+void Qinvar::m_writePendingHighScores(HSystemRegistry* registry, bool (&written)[kLayoutCount], bool ownMayBeThere)
 {
     for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
         if (!m_hasUnsavedHighScores(layout))
             continue;
-        m_mergeHighScores(registry, layout);
+        m_mergeHighScores(registry, layout, ownMayBeThere);
         writeLayout(registry, layout, m_aHighScores[layout]);
         written[layout] = true;
     }

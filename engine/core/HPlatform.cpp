@@ -3,6 +3,7 @@
 // event clock.
 #include "engine/core/HPlatform.h"
 
+#include "engine/core/HEnding.h"
 #include "engine/core/HEventManager.h"
 #include "engine/core/HFile.h"
 #include "engine/core/HUtil.h"
@@ -50,10 +51,6 @@ constexpr int kStreamPollMs = 100;
 constexpr size_t kStreamChunkBytes = 512;
 static_assert(kStreamChunkBytes <= PIPE_BUF, "a piece must fit a pipe with room");
 
-// When waits for a standard stream end, on the monotonic clock in
-// milliseconds; -1: they end only at a termination request. Set by the
-// main thread, read by whichever thread writes a message.
-std::atomic<int64_t> s_streamDeadlineMs{-1};
 
 // How a standard stream is written without ever waiting inside the write.
 enum StreamWay {
@@ -120,11 +117,6 @@ int64_t HPlatform::s_monotonicMilliseconds()
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-void HPlatform::s_setStreamDeadline(int64_t monotonicMs)
-{
-    s_streamDeadlineMs = monotonicMs;
-}
-
 bool HPlatform::s_writeToStream(int fd, const char* text)
 {
     if (!text)
@@ -153,9 +145,11 @@ bool HPlatform::s_writeToStream(int fd, const char* text)
         // game is to end, or its ending's time is up. The poll is cut short
         // by every signal, whatever its handler's restart flag.
         int waitMs = kStreamPollMs;
-        const int64_t deadlineMs = s_streamDeadlineMs.load();
+        // Before the ending there is no deadline: the wait ends only at a
+        // termination request.
+        const int64_t deadlineMs = HEnding::s_deadlineMs();
         if (deadlineMs >= 0) {
-            const int64_t remaining = deadlineMs - s_monotonicMilliseconds();
+            const int64_t remaining = deadlineMs - HEnding::s_now();
             waitMs = remaining < waitMs ? static_cast<int>(remaining) : waitMs;
         }
         if (HEventManager::s_isTerminationRequested() || waitMs <= 0) {

@@ -26,17 +26,13 @@ public:
     // another user, /proc not mounted), a piece at a time once the stream
     // has room. A stream that cannot take it now (a stopped terminal, a
     // pipe or socket nobody reads) is waited for, but a termination signal
-    // ends the wait, and so does the deadline, once one is set: the rest of
+    // ends the wait, and so does the ending's deadline (HEnding), once the
+    // game has begun to end: the rest of
     // the text is given up at once, so that the game can end. False when
     // the text was not all written (given up, or the stream failed: a
     // broken pipe, a full disk); the whole text then goes to the trace, so
     // that what could not be told is still there.
     static bool s_writeToStream(int fd, const char* text);
-    // From now on a wait for a standard stream ends at `monotonicMs`
-    // (s_monotonicMilliseconds), whatever the stream does: the bound of an
-    // ending that was not asked for by a signal (a quit, the display
-    // gone). -1, as at the start: no deadline.
-    static void s_setStreamDeadline(int64_t monotonicMs);
     // Milliseconds of the monotonic clock, which the waits above are
     // measured on.
     static int64_t s_monotonicMilliseconds();

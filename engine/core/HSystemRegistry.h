@@ -12,6 +12,7 @@
 // until the store is closed; an open only to read takes none.
 #pragma once
 
+#include "engine/core/HEnding.h"
 #include <cstdint>
 
 class HCvarManager;
@@ -45,8 +46,9 @@ public:
     // them began (or after a termination signal came during a save), its
     // wait for the lock and every step on the storage included; a save not
     // over by then is given up, the old file whole.
-    // A game that ends bounds its other waits (its standard streams) by it.
-    static constexpr int kLastSavesTimeoutMs = 60000;
+    // It is the ending's one bound (HEnding), which its other waits (its
+    // standard streams) share.
+    static constexpr int kLastSavesTimeoutMs = HEnding::kBoundMs;
 
     // Opens the store for `use` (the implementation's openRegistry, told
     // the use); the one way to open it for a read or a last save.
@@ -72,6 +74,11 @@ public:
     // the values again into what the file holds then and closing it may
     // succeed.
     virtual bool wasOvertaken() const { return false; }
+    // Whether the last close, overtaken so, wrote nothing into the file:
+    // another save had replaced the file before this one's rename, which
+    // was then not made. What it set is not in the file, whatever equal
+    // values another save put there.
+    virtual bool wasOvertakenUnwritten() const { return false; }
     // A save overtaken so is made at most this many times in all: where
     // windows keep saving together without a lock, one of them gives up
     // rather than going on for good.

@@ -31,6 +31,7 @@ HUnixSystemRegistry::HUnixSystemRegistry()
       m_iReadFd(-1),
       m_bLastSave(false),
       m_bOvertaken(false),
+      m_bOvertakenUnwritten(false),
       m_iFolderFd(-1),
       m_iFolderOpenError(0),
       m_iLockFileFd(-1),
@@ -39,12 +40,10 @@ HUnixSystemRegistry::HUnixSystemRegistry()
       m_iFolderError(0),
       m_pLockPause(nullptr),
       m_pLockPauseContext(nullptr),
-      m_pLockClock(nullptr),
-      m_pLockClockContext(nullptr),
-      m_iLastSavesStartMs(-1),
       m_aHeldMessages(),
       m_iHeldMessages(0),
-      m_pUnfinished(s_newUnfinished())
+      m_pUnfinished(s_newUnfinished()),
+      m_iClaimFd(-1)
 {
 }
 
@@ -91,9 +90,8 @@ bool HUnixSystemRegistry::m_open(Use use, const char* company, const char* produ
     o.timeoutMs = kLockTimeoutMs;
     m_bLastSave = use == USE_LAST_SAVE;
     if (m_bLastSave) {
-        if (m_iLastSavesStartMs < 0)
-            m_iLastSavesStartMs = o.startMs;
-        o.startMs = m_iLastSavesStartMs;
+        HEnding::s_begin();
+        o.startMs = HEnding::s_startMs();
         o.timeoutMs = kLastSavesLockTimeoutMs;
     }
     if (!m_reachFolder(use, o))
@@ -260,6 +258,7 @@ bool HUnixSystemRegistry::m_readFile(const Opening& o)
 bool HUnixSystemRegistry::closeRegistry()
 {
     m_bOvertaken = false;
+    m_bOvertakenUnwritten = false;
     const bool saved = !m_pszPath || !m_bChanged || (!m_bReadOnly && m_saveToPath());
     m_freeEntries();
     m_freePaths();

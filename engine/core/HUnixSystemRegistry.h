@@ -46,7 +46,9 @@
 //
 // A save writes "<file>.#saving#XXXXXX" (six letters or digits) and renames
 // it over the file; a save cut short leaves it behind, and the next holder of
-// the lock removes it. No other name is ever removed. Every step of a save
+// the lock removes it. A save without the lock claims its temporary file
+// with a lock on that file until the rename, and removes those no save
+// claims (given up or cut short) rather than wait for them. No other name is ever removed. Every step of a save
 // on the storage runs on a thread of its own. The last saves of a game that
 // ends are bounded as a whole, and so is a save in play under way when a
 // termination signal comes: a step not over when their time is up is given
@@ -72,8 +74,8 @@
 namespace HUnixSystemRegistryFiles {
 // The file-system steps of a save, each run on a thread of its own
 // (HUnixSystemRegistryWriter.cpp): a new file written, a temporary file
-// renamed, the temporary files of saves cut short removed.
-enum FileStep { STEP_WRITE_NEW, STEP_RENAME, STEP_REMOVE_STALE };
+// renamed or removed, the temporary files of saves cut short removed.
+enum FileStep { STEP_WRITE_NEW, STEP_RENAME, STEP_REMOVE, STEP_REMOVE_STALE };
 struct FileWork;
 struct Unfinished;
 } // namespace HUnixSystemRegistryFiles
@@ -103,7 +105,7 @@ public:
     // Of the last saves' time (kLastSavesTimeoutMs), what is kept for the
     // last of them to write its file and flush it to disk once it has the
     // lock.
-    static constexpr int kLastSavesWriteReserveMs = kLastSavesTimeoutMs / 6;
+    static constexpr int kLastSavesWriteReserveMs = HEnding::kWriteReserveMs;
     // The last saves of a game that ends wait for the lock until this long
     // after the first of them began, all of them together; a last save
     // that has the lock only later gives up, with the reserve too little.
@@ -120,9 +122,10 @@ public:
     // Names tried for one temporary file before the save gives up.
     static constexpr int kTemporaryNameTries = 100;
     // A save without the lock waits, after its rename, for at most this many
-    // saves of other windows under way: those whose temporary files were
-    // written within the last kSaveUnderWaySeconds (an older one is left by
-    // a save cut short).
+    // saves of other windows under way: those whose temporary files their
+    // saves claim (see HUnixSystemRegistryFiles::Claim), or, where files
+    // cannot be locked either, that were written within the last
+    // kSaveUnderWaySeconds (an older one is left by a save cut short).
     static constexpr int kMostSavesWaitedFor = 16;
     static constexpr int kSaveUnderWaySeconds = 120;
     // Copies of damaged files kept beside the registry file, at most.
@@ -144,9 +147,6 @@ public:
 
     // Between two tries for a lock held elsewhere: waits `ms` milliseconds.
     using LockPause = void (*)(void* context, int ms);
-    // The clock that the waits for the lock are measured on: milliseconds
-    // that never go back (the monotonic clock's).
-    using LockClock = int64_t (*)(void* context);
 
     HUnixSystemRegistry();
     ~HUnixSystemRegistry() override;
@@ -186,6 +186,7 @@ public:
     bool getBinaryValue(const char* key, void* dst, int len, int* out) override;
     bool setBinaryValue(const char* key, const void* data, int len) override;
     bool wasOvertaken() const override { return m_bOvertaken; }
+    bool wasOvertakenUnwritten() const override { return m_bOvertaken && m_bOvertakenUnwritten; }
 
     // Replaces the store with the records read from `file`, from its current
     // position on, at most kMaxFileBytes of them. Damage is not a failure:
@@ -199,11 +200,10 @@ public:
     // Writes every entry in list order; false when any write fails.
     bool m_writeRegistry(FILE* file) const;
 
-    // How an open waits between tries for the lock (null: it sleeps), and
-    // the clock it measures the wait on (null: the monotonic clock); tests
-    // count the wait, or act while it lasts, without waiting.
+    // How an open waits between tries for the lock (null: it sleeps); tests
+    // count the wait, or act while it lasts, without waiting. Every wait is
+    // measured on the ending's clock (HEnding::s_setClock).
     void setLockPause(LockPause pause, void* context);
-    void setLockClock(LockClock clock, void* context);
 
     // The registry file's path while open, else null.
     const char* getPath() const { return m_pszPath; }
@@ -263,7 +263,8 @@ private:
     // Closes the damaged file kept open for its copy, and the file read
     // kept open by a store without the lock.
     void m_forgetDamagedFile();
-    // Milliseconds on the lock's clock.
+    // Milliseconds on the ending's clock (HEnding), which every wait of the
+    // registry is measured on.
     int64_t m_now() const;
     // Locks the open descriptor `fd`, trying again while another process
     // holds it (or the try is interrupted) until the lock's clock reaches
@@ -272,9 +273,9 @@ private:
     LockResult m_lock(int fd, int64_t deadlineMs);
     // One pause between two tries, of the lock or of a look at a save.
     void m_pause() const;
-    // When this store's save must be over, on the lock clock: for one of
-    // the last saves kLastSavesTimeoutMs after the first of them began; -1
-    // for any other save.
+    // When this store's save must be over: for one of the last saves the
+    // ending's one deadline (HEnding), kLastSavesTimeoutMs after it began;
+    // -1 for any other save.
     int64_t m_lastSavesDeadlineMs() const;
     // Tells, once in the object's life, that the folder of the registry
     // file cannot be locked and why, and why its lock file cannot be used.
@@ -315,7 +316,12 @@ private:
     const char* m_targetName() const;
     // `name` in the registry file's folder, as a full path for messages.
     void m_besideTarget(const char* name, char* out, int len) const;
+    // The save, and then its temporary file's claim let go.
     bool m_saveToPath();
+    bool m_saveSteps();
+    // Closes the descriptor that claims the temporary file of a save
+    // without the lock (from its creation until its rename).
+    void m_letGoClaim();
     // The store written to a new temporary file in the open folder (its
     // name into `temp`), with the mode and owner of the file it replaces.
     WriteResult m_writeTemporaryForSave(char (&temp)[kDerivedPathBytes], const char** step, int* err);
@@ -361,6 +367,10 @@ private:
     // Renames the temporary file `temp` of the open folder to `name`; a
     // failure removes it.
     WriteResult m_renameTemporary(const char* temp, const char* name, int* err);
+    // Removes the temporary file `temp` of the open folder, written by a
+    // save that is not renamed into place (WRITE_LATE: the next save
+    // removes it).
+    WriteResult m_removeTemporary(const char* temp);
     // For a save made without the lock: whether the file is still the one
     // the store read (or still missing, when there was none).
     bool m_isTheFileRead() const;
@@ -377,7 +387,8 @@ private:
     // full path for messages); false (told) when it could not be written.
     bool m_copyDamagedFile(const char* copyName, const char* copy);
     // Every temporary file of this registry left by a save that was cut
-    // short: the lock is held, so no save of another process is under way.
+    // short: with the lock held no save of another process is under way;
+    // without it, those that no save claims (given up or cut short).
     // WRITE_LATE when the ending's time ran out first.
     WriteResult m_removeStaleTemporaries();
 
@@ -401,6 +412,9 @@ private:
     // its last close was overtaken by another process's save.
     bool m_bLastSave;
     bool m_bOvertaken;
+    // Whether that save was overtaken before its rename, which it then did
+    // not make.
+    bool m_bOvertakenUnwritten;
     // The folder of the file read, open from the open to the close of a
     // store that may change (-1 otherwise, or when it could not be reached:
     // m_iFolderOpenError says why); every file of a save is reached through it.
@@ -418,11 +432,6 @@ private:
     int m_iFolderError;
     LockPause m_pLockPause;
     void* m_pLockPauseContext;
-    LockClock m_pLockClock;
-    void* m_pLockClockContext;
-    // When the first last save began waiting, on the lock's clock; every
-    // later last save waits until the same deadline. -1: none yet.
-    int64_t m_iLastSavesStartMs;
     // The messages held while the lock is (an open and its close make a
     // few at most), each text owned; and the bytes of each at most.
     static constexpr int kMaxHeldMessages = 8;
@@ -435,4 +444,7 @@ private:
     int m_iHeldMessages;
     // The steps this object gave up that still run (shared with them).
     Unfinished* m_pUnfinished;
+    // The temporary file of a save without the lock, claimed by a lock on
+    // this descriptor until its rename; -1 otherwise.
+    int m_iClaimFd;
 };

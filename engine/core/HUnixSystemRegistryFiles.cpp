@@ -7,6 +7,7 @@
 #include "engine/core/HUtil.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -151,6 +152,20 @@ bool isTemporaryOf(const char* name, const char* base)
             return false;
     }
     return true;
+}
+
+Claim claimOf(int folder, const char* name)
+{
+    // A shared try: two saves looking at once never take it from each
+    // other, and the writer's exclusive claim keeps both out.
+    const int fd = openRegularFile(folder, name);
+    if (fd < 0)
+        return errno == ENOENT ? CLAIM_FREE : CLAIM_UNKNOWN;
+    Claim claim = CLAIM_FREE;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
+        claim = errno == EWOULDBLOCK ? CLAIM_HELD : CLAIM_UNKNOWN;
+    ::close(fd);
+    return claim;
 }
 
 } // namespace HUnixSystemRegistryFiles

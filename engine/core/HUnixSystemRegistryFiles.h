@@ -124,4 +124,13 @@ int createTemporary(int folder, const char* name, mode_t mode, const struct stat
 // the base name, the marker and six letters or digits.
 bool isTemporaryOf(const char* name, const char* base);
 
+// A save made without the folder's lock claims its temporary file with a
+// lock on the file itself (flock, which a file system that cannot lock
+// folders can still take on files), from its creation until its rename:
+// a temporary file no save claims was given up or left by a save cut
+// short, and is removed, never waited for. What the claim of the temporary
+// file `name` of the open folder `folder` tells.
+enum Claim { CLAIM_HELD, CLAIM_FREE, CLAIM_UNKNOWN };
+Claim claimOf(int folder, const char* name);
+
 } // namespace HUnixSystemRegistryFiles

@@ -5,7 +5,6 @@
 #include "engine/core/HUnixSystemRegistryFiles.h"
 
 #include "engine/core/HErrorManager.h"
-#include "engine/core/HPlatform.h"
 #include "engine/core/HUtil.h"
 
 #include <fcntl.h>
@@ -66,11 +65,6 @@ void pauseMilliseconds(void* /*context*/, int ms)
     ::nanosleep(&t, nullptr);
 }
 
-int64_t monotonicMilliseconds(void* /*context*/)
-{
-    return HPlatform::s_monotonicMilliseconds();
-}
-
 } // namespace
 
 void HUnixSystemRegistry::setLockPause(LockPause pause, void* context)
@@ -79,15 +73,9 @@ void HUnixSystemRegistry::setLockPause(LockPause pause, void* context)
     m_pLockPauseContext = context;
 }
 
-void HUnixSystemRegistry::setLockClock(LockClock clock, void* context)
-{
-    m_pLockClock = clock;
-    m_pLockClockContext = context;
-}
-
 int64_t HUnixSystemRegistry::m_now() const
 {
-    return (m_pLockClock ? m_pLockClock : monotonicMilliseconds)(m_pLockClockContext);
+    return HEnding::s_now();
 }
 
 HUnixSystemRegistry::LockResult HUnixSystemRegistry::m_lockFolder(Opening& o, const struct stat* folderStatus,

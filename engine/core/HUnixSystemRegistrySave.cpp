@@ -18,6 +18,13 @@ using namespace HUnixSystemRegistryFiles;
 
 bool HUnixSystemRegistry::m_saveToPath()
 {
+    const bool saved = m_saveSteps();
+    m_letGoClaim();
+    return saved;
+}
+
+bool HUnixSystemRegistry::m_saveSteps()
+{
     // The file written must read back whole.
     int64_t bytes = 0;
     for (const Entry* e = m_pHead; e; e = e->m_pNext)
@@ -42,7 +49,7 @@ bool HUnixSystemRegistry::m_saveToPath()
         m_tellLate(what);
         return false;
     }
-    if (m_bLocked && m_removeStaleTemporaries() == WRITE_LATE) {
+    if (m_removeStaleTemporaries() == WRITE_LATE) {
         char what[kDerivedPathBytes + 64];
         HUtil::s_sprintf(what, sizeof(what), "remove the temporary files of saves cut short beside %s", m_pszTarget);
         m_tellLate(what);
@@ -127,8 +134,11 @@ bool HUnixSystemRegistry::m_renameIntoPlace(const char* temp, const char* tempPa
     // since it was read: this store's would put back what that one removed
     // and lose what it added.
     if (!m_bLocked && !m_isTheFileRead()) {
-        ::unlinkat(m_iFolderFd, temp, 0);
+        // On a thread as every step on the storage; one given up at the
+        // ending's deadline is left unclaimed, for the next save to remove.
+        m_removeTemporary(temp);
         m_bOvertaken = true;
+        m_bOvertakenUnwritten = true;
         HErrorManager::s_trace("...registry file %s replaced by another window's save since it was read, without "
                                "the lock: not saved over it\n",
                                m_pszTarget);

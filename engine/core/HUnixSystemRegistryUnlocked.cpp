@@ -18,6 +18,24 @@
 
 using namespace HUnixSystemRegistryFiles;
 
+namespace {
+
+// Whether the temporary file `name` of the open folder `folder` is that of
+// a save under way: one that its save claims; where the claim cannot be
+// told (a file system that locks nothing), one written within the last
+// `recentSeconds`, as a save cut short leaves an older one.
+bool isSaveUnderWay(int folder, const char* name, int recentSeconds)
+{
+    const Claim claim = claimOf(folder, name);
+    if (claim != CLAIM_UNKNOWN)
+        return claim == CLAIM_HELD;
+    struct stat st;
+    return ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+           st.st_mtime + recentSeconds >= std::time(nullptr);
+}
+
+} // namespace
+
 bool HUnixSystemRegistry::m_isTheFileRead() const
 {
     struct stat now;
@@ -31,21 +49,18 @@ bool HUnixSystemRegistry::m_confirmSaved()
 {
     const char* name = m_targetName();
     // The saves of other windows under way at the rename: their temporary
-    // files, written lately (an older one is left by a save cut short).
+    // files, claimed (one given up or left by a save cut short is not).
     // One of them may have read the file before this save's rename, and
-    // checked it before too: it is waited for, for as long as a save during
-    // play waits for the lock at most (and no later than the last saves'
-    // deadline), before the file is looked at.
+    // checked it before too: it is waited for until it is renamed or given
+    // up, for as long as a save during play waits for the lock at most (and
+    // no later than the last saves' deadline), before the file is looked at.
     char(*underWay)[kDerivedPathBytes] = new char[kMostSavesWaitedFor][kDerivedPathBytes];
     int count = 0;
     const int listing = ::openat(m_iFolderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (DIR* d = listing >= 0 ? ::fdopendir(listing) : nullptr) {
-        const time_t now = std::time(nullptr);
         while (const dirent* e = ::readdir(d)) {
-            struct stat st;
             if (count < kMostSavesWaitedFor && isTemporaryOf(e->d_name, name) &&
-                ::fstatat(m_iFolderFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-                st.st_mtime + kSaveUnderWaySeconds >= now)
+                isSaveUnderWay(m_iFolderFd, e->d_name, kSaveUnderWaySeconds))
                 HUtil::s_strcpy(underWay[count++], e->d_name, kDerivedPathBytes);
         }
         ::closedir(d);
@@ -57,8 +72,7 @@ bool HUnixSystemRegistry::m_confirmSaved()
     if (deadlineMs >= 0 && deadlineMs < untilMs)
         untilMs = deadlineMs;
     for (int i = 0; i < count; ++i) {
-        struct stat st;
-        while (::fstatat(m_iFolderFd, underWay[i], &st, AT_SYMLINK_NOFOLLOW) == 0 && m_now() < untilMs)
+        while (m_now() < untilMs && isSaveUnderWay(m_iFolderFd, underWay[i], kSaveUnderWaySeconds))
             m_pause();
     }
     delete[] underWay;

@@ -14,6 +14,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -52,6 +53,9 @@ struct FileWork {
     size_t size;
     int source;        // the file to copy whole, a descriptor of the step's own; -1 for `bytes`
     bool made;         // the temporary file is there, and is the step's to remove when given up
+    bool claim;        // the temporary file claimed with a lock of its own (a save without the folder's lock)
+    int held;          // the descriptor that holds the claim until the caller takes it; -1: none
+    bool unclaimedOnly; // the removal takes only the temporary files that no save claims
     Failure failure;
     Unfinished* unfinished; // the object's count, held while given up
 };
@@ -82,14 +86,33 @@ bool writeWhole(int fd, const char* p, size_t n)
 // written, flushed to disk and closed. A failure removes it.
 void writeNewFile(FileWork* w)
 {
-    const int fd = createTemporary(w->folder, w->name, w->mode, w->hasOwner ? &w->owner : nullptr, w->temp);
+    int fd = -1;
+    int held = -1;
+    for (int attempt = 0; attempt < HUnixSystemRegistry::kTemporaryNameTries && fd < 0; ++attempt) {
+        fd = createTemporary(w->folder, w->name, w->mode, w->hasOwner ? &w->owner : nullptr, w->temp);
+        if (fd < 0 || !w->claim)
+            break;
+        // Claimed before anything is written; a save that looked at the
+        // file between its creation and the claim, found it unclaimed and
+        // removed it, makes another. A file system that locks nothing
+        // leaves it unclaimed: it is then waited for while it is recent.
+        struct stat st;
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+            ::close(fd);
+            fd = -1;
+            continue;
+        }
+        held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    }
     if (fd < 0) {
         w->failure = {"create", errno};
         return;
     }
-    // Under the mutex: a caller that gives the step up names the file.
+    // Under the mutex: a caller that gives the step up names the file, and
+    // lets its claim go.
     ::pthread_mutex_lock(&w->mutex);
     w->made = true;
+    w->held = held;
     ::pthread_mutex_unlock(&w->mutex);
     Failure failed = {nullptr, 0};
     if (w->source < 0) {
@@ -138,6 +161,8 @@ void renameTemporary(FileWork* w)
 // way. Listed through a description of its own: the locked one stays as it is.
 void removeStaleTemporaries(FileWork* w)
 {
+    // Without the folder's lock, another window's save may be under way:
+    // only the files that no save claims are removed.
     const int listing = ::openat(w->folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* d = listing >= 0 ? ::fdopendir(listing) : nullptr;
     if (!d) {
@@ -149,8 +174,20 @@ void removeStaleTemporaries(FileWork* w)
         if (!isTemporaryOf(e->d_name, w->name))
             continue;
         struct stat st;
-        if (::fstatat(w->folder, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+        if (w->unclaimedOnly) {
+            // Held by a shared claim while it is removed: a save that
+            // creates it meanwhile finds it gone once it claims it.
+            const int fd = openRegularFile(w->folder, e->d_name);
+            struct stat now;
+            if (fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 &&
+                ::fstatat(w->folder, e->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == st.st_ino &&
+                now.st_dev == st.st_dev)
+                ::unlinkat(w->folder, e->d_name, 0);
+            if (fd >= 0)
+                ::close(fd);
+        } else if (::fstatat(w->folder, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
             ::unlinkat(w->folder, e->d_name, 0);
+        }
     }
     ::closedir(d);
 }
@@ -163,6 +200,10 @@ void runFileWork(FileWork* w)
         break;
     case STEP_RENAME:
         renameTemporary(w);
+        break;
+    case STEP_REMOVE:
+        ::unlinkat(w->folder, w->temp, 0);
+        w->made = false;
         break;
     case STEP_REMOVE_STALE:
         removeStaleTemporaries(w);
@@ -178,6 +219,8 @@ void freeFileWork(FileWork* w)
         ::close(w->source);
     if (w->wake >= 0)
         ::close(w->wake);
+    if (w->held >= 0)
+        ::close(w->held);
     delete[] w->bytes;
     ::pthread_mutex_destroy(&w->mutex);
     delete w;
@@ -268,15 +311,14 @@ bool HUnixSystemRegistry::m_hasUnfinishedSteps() const
 
 int64_t HUnixSystemRegistry::m_lastSavesDeadlineMs() const
 {
-    return m_bLastSave && m_iLastSavesStartMs >= 0 ? m_iLastSavesStartMs + kLastSavesTimeoutMs : -1;
+    return m_bLastSave ? HEnding::s_deadlineMs() : -1;
 }
 
 int64_t HUnixSystemRegistry::m_beginEnding()
 {
     // The save under way has become one of the last saves: it and every
     // later one are over by the deadline of the ending, which began now.
-    if (m_iLastSavesStartMs < 0)
-        m_iLastSavesStartMs = m_now();
+    HEnding::s_begin();
     m_bLastSave = true;
     return m_lastSavesDeadlineMs();
 }
@@ -289,6 +331,7 @@ FileWork* HUnixSystemRegistry::m_newFileWork(FileStep step, const char* name) co
     w->step = step;
     w->folder = m_iFolderFd;
     w->source = -1;
+    w->held = -1;
     HUtil::s_strcpy(w->name, name, sizeof(w->name));
     return w;
 }
@@ -329,6 +372,10 @@ void HUnixSystemRegistry::m_countGivenUp(FileWork* w, char* temp)
     // the temporary file it made, if any, is named.
     if (temp)
         HUtil::s_strcpy(temp, w->made ? w->temp : "", kDerivedPathBytes);
+    // A file given up is no save under way: later saves, of this window or
+    // another, remove it rather than wait for it.
+    if (w->held >= 0)
+        ::flock(w->held, LOCK_UN);
     ++m_pUnfinished->refs;
     ++m_pUnfinished->steps;
     w->unfinished = m_pUnfinished;
@@ -340,6 +387,12 @@ HUnixSystemRegistry::WriteResult HUnixSystemRegistry::m_finishFileWork(FileWork*
 {
     if (temp)
         HUtil::s_strcpy(temp, w->temp, kDerivedPathBytes);
+    // The claim of the file written is held until its rename.
+    if (w->held >= 0 && result == WRITE_DONE) {
+        m_letGoClaim();
+        m_iClaimFd = w->held;
+        w->held = -1;
+    }
     *step = w->failure.step;
     *err = w->failure.err;
     freeFileWork(w);
@@ -391,6 +444,7 @@ HUnixSystemRegistry::WriteResult HUnixSystemRegistry::m_writeNewFile(const char*
     w->bytes = bytes;
     w->size = size;
     w->source = source;
+    w->claim = !m_bLocked;
     temp[0] = '\0';
     return m_runFileWork(w, step, err, temp);
 }
@@ -404,9 +458,28 @@ HUnixSystemRegistry::WriteResult HUnixSystemRegistry::m_renameTemporary(const ch
     return m_runFileWork(w, &step, err, nullptr);
 }
 
+HUnixSystemRegistry::WriteResult HUnixSystemRegistry::m_removeTemporary(const char* temp)
+{
+    FileWork* w = m_newFileWork(STEP_REMOVE, m_targetName());
+    HUtil::s_strcpy(w->temp, temp, sizeof(w->temp));
+    w->made = true;
+    const char* step = nullptr;
+    int err = 0;
+    return m_runFileWork(w, &step, &err, nullptr);
+}
+
 HUnixSystemRegistry::WriteResult HUnixSystemRegistry::m_removeStaleTemporaries()
 {
     const char* step = nullptr;
     int err = 0;
-    return m_runFileWork(m_newFileWork(STEP_REMOVE_STALE, m_targetName()), &step, &err, nullptr);
+    FileWork* w = m_newFileWork(STEP_REMOVE_STALE, m_targetName());
+    w->unclaimedOnly = !m_bLocked;
+    return m_runFileWork(w, &step, &err, nullptr);
+}
+
+void HUnixSystemRegistry::m_letGoClaim()
+{
+    if (m_iClaimFd >= 0)
+        ::close(m_iClaimFd);
+    m_iClaimFd = -1;
 }

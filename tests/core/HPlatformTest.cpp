@@ -1,6 +1,7 @@
 // Platform services: the trace file written through at once, a write to a
 // stalled standard stream, the user's name and the clipboard, and the event
 // clock's start and steadiness.
+#include "engine/core/HEnding.h"
 #include "engine/core/HErrorManager.h"
 #include "engine/core/HEventManager.h"
 #include "engine/core/HFile.h"
@@ -66,7 +67,10 @@ TEST(HPlatform, TraceReachesTheDiskAtOnce)
 // Unix socket whose peer lives but does not read (a launcher's or a service
 // manager's stream), which cannot be opened again; and a full pipe of
 // another user, which cannot be opened again either, so that only the
-// description shared with the shell is left. Each time the write waits
+// description shared with the shell is left; and such a pipe with room
+// for a page only (a reader took that much and stopped), less than the
+// message: the shared description takes the message in pieces that never
+// make the write wait inside the kernel. Each time the write waits
 // until the reader takes the bytes, and the whole message arrives after
 // them; or, while it waits, a termination signal comes (from another
 // thread, whatever thread the signal reaches), or the ending's deadline
@@ -74,22 +78,26 @@ TEST(HPlatform, TraceReachesTheDiskAtOnce)
 // in the trace.
 TEST(HPlatform, AWriteToAStalledStreamWaitsUntilItMovesATerminationSignalOrTheDeadline)
 {
-    enum Stream { kPipe, kSocket, kPipeOfAnotherUser };
+    enum Stream { kPipe, kSocket, kPipeOfAnotherUser, kPartlyFullPipeOfAnotherUser };
     enum End { kReaderReads, kSignal, kDeadline };
-    const char* const streamNames[] = {"a pipe", "a Unix socket", "a pipe of another user"};
+    const char* const streamNames[] = {"a pipe", "a Unix socket", "a pipe of another user",
+                                       "a pipe of another user with a page of room"};
     const char* const endNames[] = {"the reader reads", "a termination signal", "the deadline"};
-    // Longer than a piece written at a time through a shared description.
+    // Longer than a piece written at a time through a shared description,
+    // and than a page of a pipe.
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
     std::string message;
-    while (message.size() < 3000)
+    while (message.size() < page + 2000)
         message += "The registry file was damaged: only the records before the damage could be read.\n";
-    for (Stream stream : {kPipe, kSocket, kPipeOfAnotherUser}) {
-        if (stream == kPipeOfAnotherUser && !runsAsRoot())
+    for (Stream stream : {kPipe, kSocket, kPipeOfAnotherUser, kPartlyFullPipeOfAnotherUser}) {
+        const bool ofAnotherUser = stream == kPipeOfAnotherUser || stream == kPartlyFullPipeOfAnotherUser;
+        if (ofAnotherUser && !runsAsRoot())
             continue; // no pipe of another user can be made
         for (End end : {kReaderReads, kSignal, kDeadline}) {
             SCOPED_TRACE(std::string(streamNames[stream]) + ", " + endNames[end]);
             const TempDir dir;
             // Where the trace is read back, by whoever the child becomes.
-            ASSERT_TRUE(stream != kPipeOfAnotherUser || giveToOrdinaryUser(dir.path()));
+            ASSERT_TRUE(!ofAnotherUser || giveToOrdinaryUser(dir.path()));
             const ChildResult r = runInChild([&] {
                 ChildChecks check;
                 HUnix::s_initTerminationSignals();
@@ -106,15 +114,26 @@ TEST(HPlatform, AWriteToAStalledStreamWaitsUntilItMovesATerminationSignalOrTheDe
                 for (ssize_t n = 0; (n = write(ends[1], "f", 1)) > 0;)
                     filler += 'f';
                 fcntl(ends[1], F_SETFL, flags);
+                // A write that waits inside the kernel would wait for good:
+                // the alarm ends the child instead.
+                alarm(10);
+                if (stream == kPartlyFullPipeOfAnotherUser) {
+                    std::string took(page, '\0');
+                    check(::read(ends[0], &took[0], page) == static_cast<ssize_t>(page), "a page read");
+                    filler.erase(0, page);
+                }
                 dup2(ends[1], STDERR_FILENO);
-                if (stream == kPipeOfAnotherUser)
+                if (ofAnotherUser)
                     check(becomeOrdinaryUser(), "the ordinary user");
                 const int again = open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK);
                 check((again >= 0) == (stream == kPipe), "opened again only when it is the player's pipe");
                 if (again >= 0)
                     close(again);
-                if (end == kDeadline)
-                    HPlatform::s_setStreamDeadline(HPlatform::s_monotonicMilliseconds() + 300);
+                // The ending's clock 200 times as fast: its bound is 300 ms.
+                if (end == kDeadline) {
+                    HEnding::s_setClock([](void*) { return HPlatform::s_monotonicMilliseconds() * 200; }, nullptr);
+                    HEnding::s_begin();
+                }
                 std::string read;
                 std::thread other([&] {
                     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -144,6 +163,18 @@ TEST(HPlatform, AWriteToAStalledStreamWaitsUntilItMovesATerminationSignalOrTheDe
                 } else {
                     check(!written, "the write gave up");
                     check(traced == message, "the message is in the trace");
+                    if (stream == kPartlyFullPipeOfAnotherUser) {
+                        // What the page of room took: the start of the message.
+                        fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+                        std::string held;
+                        char buf[4096];
+                        for (ssize_t n = 0; (n = ::read(ends[0], buf, sizeof(buf))) > 0;)
+                            held.append(buf, static_cast<size_t>(n));
+                        check(held.compare(0, filler.size(), filler) == 0, "what the stream held first");
+                        const std::string part = held.substr(std::min(filler.size(), held.size()));
+                        check(!part.empty() && part.size() <= page && message.compare(0, part.size(), part) == 0,
+                              "the room taken by the start of the message");
+                    }
                 }
                 std::exit(check.failures());
             });

@@ -6,6 +6,7 @@
 #include "engine/core/HSystemRegistry.h"
 #include "engine/core/HUnixSystemRegistry.h"
 
+#include "engine/core/HEnding.h"
 #include "engine/core/HFile.h"
 #include "engine/core/HPlatform.h"
 #include "engine/core/HStandardFileSystem.h"
@@ -188,7 +189,10 @@ private:
 
 class HUnixSystemRegistryTest : public testing::Test {
 protected:
-    HUnixSystemRegistryTest() : home(), env("HOME", home.path().c_str()), reg() {}
+    // Each test begins with no ending begun, on the monotonic clock, and
+    // leaves none begun (the ending's deadline is the process's).
+    HUnixSystemRegistryTest() : home(), env("HOME", home.path().c_str()), reg() { HEnding::s_reset(); }
+    ~HUnixSystemRegistryTest() override { HEnding::s_reset(); }
 
     std::string dir() const { return home.file(".moravel"); }
     std::string file() const { return home.file(".moravel/registry_Acme_Tiles"); }

@@ -565,13 +565,27 @@ TEST_F(HUnixSystemRegistryTest, AFolderThatCannotBeMadeIsNamedBySave)
 // no lock and waits for none.
 namespace lockwait {
 
-// The pauses of one wait; each may act (let the holder go).
+struct Waiting;
+// The Waiting that the ending's clock reads, if any.
+Waiting* s_measured = nullptr;
+
+// The pauses of one wait; each may act (let the holder go). The ending's
+// clock that it stands for, and an ending begun on it, go with it.
 struct Waiting {
     int pauses = 0;
     int ms = 0;
     // How many times its length a pause takes (a busy machine's).
     int stretch = 1;
     std::function<void(int)> onPause; // the pause's number, from 1
+    Waiting() = default;
+    Waiting& operator=(const Waiting&) = default;
+    ~Waiting()
+    {
+        if (s_measured == this) {
+            s_measured = nullptr;
+            HEnding::s_reset();
+        }
+    }
 };
 
 // Each pause moves the clock on by its length: the wait's clock is the
@@ -590,11 +604,13 @@ int64_t now(void* context)
     return static_cast<Waiting*>(context)->ms;
 }
 
-// The registry's waits for the lock pause and are measured through `w`.
+// The registry's waits for the lock pause through `w`, and are measured on
+// the ending's clock, which `w` stands for (the fixture resets it).
 void measure(HUnixSystemRegistry& registry, Waiting* w)
 {
     registry.setLockPause(pause, w);
-    registry.setLockClock(now, w);
+    HEnding::s_setClock(now, w);
+    s_measured = w;
 }
 
 // Whether another open file description could lock the folder now.
@@ -1077,8 +1093,9 @@ TEST_F(HUnixSystemRegistryTest, ALockThatCannotBeHadIsToldOnceAndTheSaveHappens)
 
 // Without a lock another window may save between this store's read and its
 // save: the save is not renamed over the other's, which stays whole; the
-// close says it was overtaken (in the trace only). Opened again, the store
-// holds the other's values, and its own change is saved with them.
+// close says it was overtaken (in the trace only), before it wrote anything.
+// Opened again, the store holds the other's values, and its own change is
+// saved with them.
 TEST_F(HUnixSystemRegistryTest, ASaveWithoutTheLockOvertakenByAnotherIsNotRenamedOverIt)
 {
     writeFile(record("k", "v"));
@@ -1098,6 +1115,7 @@ TEST_F(HUnixSystemRegistryTest, ASaveWithoutTheLockOvertakenByAnotherIsNotRename
             ASSERT_EQ(::rename(home.file(".moravel/another").c_str(), file().c_str()), 0);
             EXPECT_FALSE(reg.closeRegistry());
             EXPECT_TRUE(reg.wasOvertaken());
+            EXPECT_TRUE(reg.wasOvertakenUnwritten()) << "nothing of this save reached the file";
             EXPECT_EQ(readFileBytes(file()), theirs);
 
             ASSERT_TRUE(open());
@@ -1105,6 +1123,7 @@ TEST_F(HUnixSystemRegistryTest, ASaveWithoutTheLockOvertakenByAnotherIsNotRename
             ASSERT_TRUE(reg.setStringValue("mine", "m", 1));
             EXPECT_TRUE(reg.closeRegistry());
             EXPECT_FALSE(reg.wasOvertaken());
+            EXPECT_FALSE(reg.wasOvertakenUnwritten());
         });
     }
     ASSERT_EQ(::chmod(dir().c_str(), 0700), 0);

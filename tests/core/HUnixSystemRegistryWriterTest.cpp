@@ -81,12 +81,15 @@ TEST_F(HUnixSystemRegistryWriterTest, AStepGivenUpAtTheDeadlineEndsOnItsOwn)
         HUnixSystemRegistry last;
         SteppingClock clock;
         clock.then = HSystemRegistry::kLastSavesTimeoutMs;
-        last.setLockClock(steppingNow, &clock);
+        // Each round's ending begins anew, on its own clock.
+        HEnding::s_reset();
+        HEnding::s_setClock(steppingNow, &clock);
         last.setLockPause(noPause, nullptr);
         ASSERT_TRUE(last.openRegistryFor(HSystemRegistry::USE_LAST_SAVE, nullptr, kCompany, kProduct));
         clock.still = clock.reads + still;
         ASSERT_TRUE(last.setStringValue("k", "new", 3));
         captureStdout([&] { last.closeRegistry(); });
+        HEnding::s_reset();
         EXPECT_TRUE(untilTheStepsEnd(dir())) << "a step given up never ended";
         const std::string now = readFileBytes(file());
         EXPECT_TRUE(now == old || now == record("k", "new")) << now;

@@ -858,6 +858,56 @@ TEST(QinvarBestTimes, WhatCouldNotBeSavedIsWrittenAtTheNextUseOrAtTheEnd)
     }
 }
 
+// The merge of a window's unsaved results into the table read back from the
+// registry. After a save overtaken before it wrote anything, an entry equal
+// field for field to one of the window's (same name, times and tiles left:
+// another window of the same player) is that window's: both are kept. Where
+// a save of this window may have reached the file, an equal entry held
+// stands for one of the window's, and each held entry for one only.
+TEST(QinvarBestTimes, EqualResultsOfTwoWindowsAreBothKept)
+{
+    const QVHighScore amy = entry("Amy", 0, 250, 240);
+    std::vector<QVHighScore> read = storedTable("A", 0);
+    read.insert(read.begin() + 2, amy);
+    read.pop_back();
+    const struct {
+        const char* what;
+        int ownEntries;
+        bool ownMayBeThere;
+        std::vector<std::string> names;
+        int marker;
+    } cases[] = {
+        {"overtaken unwritten", 1, false, {"A0", "A1", "Amy", "Amy", "A2", "A3", "A4", "A5"}, 3},
+        {"may have been written", 1, true, {"A0", "A1", "Amy", "A2", "A3", "A4", "A5", "A6"}, 2},
+        {"two of its own, one written", 2, true, {"A0", "A1", "Amy", "Amy", "A2", "A3", "A4", "A5"}, 2},
+        {"two of its own, unwritten", 2, false, {"A0", "A1", "Amy", "Amy", "Amy", "A2", "A3", "A4"}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVHighScore table[kPlaces];
+        std::copy(read.begin(), read.end(), table);
+        bool unsaved[kPlaces] = {};
+        QVHighScore own[kPlaces];
+        bool ownUnsaved[kPlaces] = {};
+        std::vector<QVHighScore> mine = storedTable("B", 20);
+        std::copy(mine.begin(), mine.end(), own);
+        for (int i = 0; i < c.ownEntries; ++i) {
+            own[i] = amy;
+            ownUnsaved[i] = true;
+        }
+        const int32_t marker = Qinvar::s_rankUnsavedEntries(table, unsaved, own, ownUnsaved, 0, c.ownMayBeThere);
+        std::vector<std::string> names;
+        for (const QVHighScore& e : table)
+            names.push_back(e.name);
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(marker, c.marker);
+        int ranked = 0;
+        for (bool u : unsaved)
+            ranked += u ? 1 : 0;
+        EXPECT_EQ(ranked, c.ownMayBeThere ? c.ownEntries - 1 : c.ownEntries);
+    }
+}
+
 // A Clear whose save failed (the file cannot be read) is told, and the table
 // stays cleared: shown again, and in the file once the registry is fine
 // again, at the next ranking on its layout (the entry ranked into the

@@ -175,6 +175,17 @@ inline ProgramSandbox::Environment slowStorage(int delayMs, bool stop = false)
     return preloading("libqv_stretched_sync.so", vars);
 }
 
+// Other windows' saves, the files `spares` (beside the registry file
+// `path`), each renamed over the registry file while one of this window's
+// first saves is flushing its file, in order.
+inline ProgramSandbox::Environment overtakenSaves(const std::vector<std::string>& spares, const std::string& path)
+{
+    std::string list;
+    for (const std::string& spare : spares)
+        list += (list.empty() ? "" : ":") + spare;
+    return preloading("libqv_stretched_sync.so", {{"QV_SYNC_OVERTAKE_FROM", list}, {"QV_SYNC_OVERTAKE_TO", path}});
+}
+
 // A disk that is full when a save flushes its file: every fsync fails.
 inline ProgramSandbox::Environment fullDisk()
 {

@@ -45,7 +45,9 @@
 #include <X11/Xlib.h>
 
 #include <signal.h>
+#include <fcntl.h>
 #include <unistd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 
@@ -834,6 +836,70 @@ TEST_F(SavedDataTest, ALockThatCannotBeHadIsToldOnceAndTheSavesHappen)
     expectAmysEntryStored(before, registryOf(box));
 }
 
+// Where no lock can be had (folders cannot be locked and a FIFO stands
+// where the lock file would be), a temporary file that no save claims (a
+// save given up at an ending's deadline, or cut short, left it moments ago)
+// is removed by the next save, not waited for; one that a save under way
+// claims (the test holds the claim, as the writing window does) is left to
+// that save.
+TEST_F(SavedDataTest, WithoutAnyLockATemporaryFileGivenUpIsRemovedAndOneUnderWayKept)
+{
+    ASSERT_TRUE(fileExists(buildProgram("libqv_odd_locks.so")));
+    ProgramSandbox box;
+    box.home().write(kGameRegistryFile, registryBytes(playersRegistry()));
+    const std::string path = gameRegistryPath(box.home().path());
+    ASSERT_EQ(::mkfifo((path + ".lock").c_str(), 0600), 0);
+    const std::string givenUp = box.home().write(std::string(kGameRegistryFile) + ".#saving#g1v3nU", "cut short");
+    const std::string underWay = box.home().write(std::string(kGameRegistryFile) + ".#saving#w0rk1n", "writing");
+    const int claim = ::open(underWay.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(claim, 0);
+    ASSERT_EQ(::flock(claim, LOCK_EX), 0);
+    const ChildResult r = play(box, quitAtOnce(), {"-f"}, oddLocks("files only"));
+    ::close(claim);
+    EXPECT_EXITED_CLEANLY(r);
+    EXPECT_FALSE(fileExists(givenUp)) << "the temporary file that no save claims was left";
+    EXPECT_EQ(readFileBytes(underWay), "writing");
+    std::string value;
+    ASSERT_TRUE(registryValue(registryOf(box), "Fullscreen", &value));
+    EXPECT_EQ(value, u32Bytes(1));
+}
+
+// Where no lock can be had, another window's save takes the place of the
+// file while this window's start-up store of -f is flushing its own, and a
+// third window's while its second try is: that store is not renamed over
+// either, and the game makes it again into what the file holds then, each
+// time (a game that made it only at its ending would be overtaken there
+// too). Every window's value is kept, the game ends cleanly, and nothing is
+// left beside the file.
+TEST_F(SavedDataTest, WithoutAnyLockAStoreOvertakenByAnotherWindowIsMadeAgain)
+{
+    ASSERT_TRUE(fileExists(buildProgram("libqv_odd_locks.so")));
+    ASSERT_TRUE(fileExists(buildProgram("libqv_stretched_sync.so")));
+    ProgramSandbox box;
+    box.home().write(kGameRegistryFile, registryBytes(playersRegistry()));
+    const std::string path = gameRegistryPath(box.home().path());
+    ASSERT_EQ(::mkfifo((path + ".lock").c_str(), 0600), 0);
+    std::vector<RegistryRecord> theirs = playersRegistry();
+    theirs.push_back({"AnotherWindow", "theirs"});
+    const std::string spare = box.home().write(".moravel/another-window", registryBytes(theirs));
+    theirs.push_back({"ThirdWindow", "third"});
+    const std::string third = box.home().write(".moravel/third-window", registryBytes(theirs));
+    const ChildResult r = play(box, quitAtOnce(), {"-f"},
+                               together(oddLocks("files only"), overtakenSaves({spare, third}, path)));
+    EXPECT_EXITED_CLEANLY(r);
+    EXPECT_FALSE(fileExists(third)) << "the other windows' saves never came";
+    const std::string after = registryOf(box);
+    std::string value;
+    ASSERT_TRUE(registryValue(after, "AnotherWindow", &value));
+    EXPECT_EQ(value, "theirs");
+    ASSERT_TRUE(registryValue(after, "ThirdWindow", &value));
+    EXPECT_EQ(value, "third");
+    ASSERT_TRUE(registryValue(after, "Fullscreen", &value));
+    EXPECT_EQ(value, u32Bytes(1));
+    EXPECT_EQ(namesIn(box.home().file(".moravel")),
+              (std::vector<std::string>{"registry_Moravel_Qinvar", "registry_Moravel_Qinvar.lock"}));
+}
+
 // One window stops inside its save, holding the registry's lock, for
 // several seconds (a stalled disk, a stopped process), while five others
 // are ended by a termination signal in their name entries: they wait for it
@@ -941,11 +1007,19 @@ TEST_F(SavedDataTest, AFullScreenChoiceWhoseStartUpSaveFailsIsToldAtTheEnd)
     EXPECT_TRUE(registryOf(box) == before) << "a failed save changed the file";
 }
 
-// Storage so slow that every fsync of the registry takes 120 seconds (on
-// the window's clock, which runs kSpeed times as fast), the window stopped
-// inside the first one (`stop`), and a termination signal then: the save
-// under way is one of the ending's saves from the signal on, and the game
-// ends within the ending's bound, the old file whole or the new one.
+// Storage so slow that every fsync of the registry takes a minute of the
+// test's time (ten on the window's clock, which runs `speed` times as
+// fast), the window stopped inside the first one (`stop`), and a
+// termination signal then: the save under way is one of the ending's saves
+// from the signal on, and the game ends within the ending's bound, the old
+// file whole or the new one. A game that waited for the fsync would take
+// the whole minute: the tests allow twice the bound (roomyBound), which a
+// slow machine keeps, and which is still far from that minute.
+constexpr double kSlowSyncSeconds = 60.0;
+double roomyBound(int speed)
+{
+    return 2 * kEndingBoundSeconds * kClockSpeed / speed;
+}
 // What the window ran over (its environment; `extra` on its command line)
 // and how it ended.
 struct SignalledSave {
@@ -957,7 +1031,6 @@ struct SignalledSave {
 SignalledSave signalInsideTheFirstSlowSave(const PlayerSession& s, const std::vector<std::string>& extra,
                                            int speed)
 {
-    constexpr int kSyncMs = 120000;
     ProgramSandbox box;
     box.home().write(kGameRegistryFile, registryBytes(playersRegistry()));
     SignalledSave run;
@@ -967,7 +1040,7 @@ SignalledSave signalInsideTheFirstSlowSave(const PlayerSession& s, const std::ve
     args.insert(args.end(), extra.begin(), extra.end());
     RunningProgram program;
     EXPECT_TRUE(box.start(&program, buildProgram("qvgame"), args,
-                          together(fastClock(speed), slowStorage(kSyncMs / speed, true))));
+                          together(fastClock(speed), slowStorage(static_cast<int>(kSlowSyncSeconds * 1000), true))));
     EXPECT_TRUE(waitFor(30, [&] { return isStopped(program.pid()); })) << "the save did not begin";
     ::kill(program.pid(), SIGTERM);
     const double signalled = monotonicSeconds();
@@ -986,14 +1059,15 @@ TEST_F(SavedDataTest, ASignalDuringASaveInPlayOnSlowStorageEndsWithinTheBound)
 {
     ASSERT_TRUE(fileExists(buildProgram("libqv_stretched_sync.so")));
     ASSERT_TRUE(fileExists(buildProgram("libqv_fast_clock.so")));
-    // The 60 s of the bound are 6 s of the test's, and an fsync 12 s.
+    // The 60 s of the bound are 6 s of the test's.
     constexpr int kSpeed = 10;
     PlayerSession s(1000);
     s.click(screen::pickerArrow(screen::kTileSetUp), 500);
     s.click(screen::startButton(), 1000);
     s.idle(200);
     const SignalledSave run = signalInsideTheFirstSlowSave(s, {}, kSpeed);
-    EXPECT_LE(run.seconds, 75.0 / kSpeed) << "the save in play held the ending";
+    EXPECT_LE(run.seconds, roomyBound(kSpeed)) << "the save in play held the ending";
+    EXPECT_LE(roomyBound(kSpeed), kSlowSyncSeconds / 2);
     expectEndedWithoutStoring(run.result, {kOptionsNotStored});
     EXPECT_TRUE(run.after == run.before) << "the file is not the old one";
     // The last save finds the lock held by the save given up, still in its
@@ -1014,7 +1088,7 @@ TEST_F(SavedDataTest, ASignalDuringTheStartUpStoreOfTheCommandLineChoiceEndsAsAn
     ASSERT_TRUE(fileExists(buildProgram("libqv_fast_clock.so")));
     constexpr int kSpeed = 10;
     const SignalledSave run = signalInsideTheFirstSlowSave(quitAtOnce(), {"-f"}, kSpeed);
-    EXPECT_LE(run.seconds, 75.0 / kSpeed) << "the start-up's store held the ending";
+    EXPECT_LE(run.seconds, roomyBound(kSpeed)) << "the start-up's store held the ending";
     std::string value;
     ASSERT_TRUE(registryValue(run.before, "Fullscreen", &value));
     ASSERT_EQ(value, u32Bytes(0));
