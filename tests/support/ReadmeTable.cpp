@@ -38,14 +38,19 @@ TableRow cellsOf(const std::string& line)
 
 } // namespace
 
-std::string readReadme()
+std::string readSourceFile(const std::string& relative)
 {
     const char* source = std::getenv("QV_SOURCE_DIR");
     const std::string dir = source && *source ? std::string(source) : buildDir() + "/..";
-    std::ifstream in(dir + "/README.md", std::ios::binary);
+    std::ifstream in(dir + "/" + relative, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string readReadme()
+{
+    return readSourceFile("README.md");
 }
 
 std::vector<TableRow> readmeTable(const std::string& readme, const std::string& firstHeading)

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// A file of the source tree by its path there ($QV_SOURCE_DIR, which CTest
+// sets, else the build directory's parent); empty when it cannot be read.
+std::string readSourceFile(const std::string& relative);
+
 // The source tree's README.md ($QV_SOURCE_DIR, which CTest sets, else the
 // build directory's parent); empty when it cannot be read.
 std::string readReadme();

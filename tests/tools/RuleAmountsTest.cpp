@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -150,22 +151,36 @@ TEST(RuleAmountsTest, TheReadmesTableOfAmountsIsTheGames)
     }
 }
 
-TEST(RuleAmountsTest, TheReadmesOpeningCountsAreTheCataloguesAndTheRules)
+// "Eighteen layouts, nine tile sets and ten table tops to choose from, and
+// the eight best times of every layout are kept": the README's opening and
+// the software centre's description say it alike. The text may break its
+// lines anywhere.
+TEST(RuleAmountsTest, TheCountsInTheReadmesOpeningAndTheSoftwareCentresDescriptionAreTheCataloguesAndTheRules)
 {
     const std::string readme = readReadme();
+    const std::string metainfo = readSourceFile("game/desktop/org.example.moravel.qinvar.metainfo.xml.in");
     ASSERT_FALSE(readme.empty());
-    // "Eighteen layouts, nine tile sets and ten table tops to choose from,
-    // and the eight best times of every layout are kept." The opening may
-    // break its lines anywhere.
-    std::string opening = readme.substr(0, readme.find("\n## "));
-    for (char& c : opening) {
-        if (c == '\n')
-            c = ' ';
+    ASSERT_FALSE(metainfo.empty());
+    const std::pair<const char*, std::string> texts[] = {
+        {"README.md", readme.substr(0, readme.find("\n## "))},
+        {"metainfo", metainfo.substr(metainfo.find("<description>"))},
+    };
+    for (const std::pair<const char*, std::string>& text : texts) {
+        SCOPED_TRACE(text.first);
+        // Every run of white space, a line's end and the next line's indent
+        // included, read as one space.
+        std::string words;
+        for (char c : text.second) {
+            if (!std::isspace(static_cast<unsigned char>(c)))
+                words += c;
+            else if (!words.empty() && words.back() != ' ')
+                words += ' ';
+        }
+        EXPECT_EQ(countNamed(wordBefore(words, " layouts,")), catalogue::kLayoutCount);
+        EXPECT_EQ(countNamed(wordBefore(words, " tile sets")), catalogue::kTileSetCount);
+        EXPECT_EQ(countNamed(wordBefore(words, " table tops")), catalogue::kTableTopCount);
+        EXPECT_EQ(countNamed(wordBefore(words, " best times")), rules::kBestTimePlaces);
     }
-    EXPECT_EQ(countNamed(wordBefore(opening, " layouts,")), catalogue::kLayoutCount);
-    EXPECT_EQ(countNamed(wordBefore(opening, " tile sets")), catalogue::kTileSetCount);
-    EXPECT_EQ(countNamed(wordBefore(opening, " table tops")), catalogue::kTableTopCount);
-    EXPECT_EQ(countNamed(wordBefore(opening, " best times")), rules::kBestTimePlaces);
 }
 
 } // namespace
