@@ -253,27 +253,29 @@ const char* const kTemple[] = {
     "111111111111222222111111111111",
 };
 
-// A hurricane as the weather map draws it: a round eye, the table showing,
-// in an eyewall three layers high, and two arms that leave the eyewall at
-// its top and its foot, their roots raised, and curl clockwise round it,
-// lowering to their tips, the table showing between arm and eyewall.
+// A hurricane as the weather map draws it: an eye, the table showing, in an
+// eyewall three layers high, and two arms that leave the eyewall at its top
+// and its foot, their roots raised, and curl clockwise round it, lowering to
+// their tips, the table showing between arm and eyewall. Each arm ends in a
+// long sweep along the board's top or foot, one unbroken row that opens only
+// at its ends.
 const char* const kHurricane[] = {
-    "..............................",
-    "....1111.......3333333322.....",
-    "....1111.......3333333322.....",
-    "..1122.....3333333333332222...",
-    "..1122.....3333333333332222...",
-    "..2222..3333......3333..222211",
-    "..2222..3333......3333..222211",
-    ".2222..3333........3333..2222.",
-    ".2222..3333........3333..2222.",
-    "112222..3333......3333..2222..",
-    "112222..3333......3333..2222..",
-    "...2222333333333333.....2211..",
-    "...2222333333333333.....2211..",
-    ".....2233333333.......1111....",
-    ".....2233333333.......1111....",
-    "..............................",
+    "..22222222222222222211........",
+    "..22222222222222222211........",
+    "..22..........................",
+    "..22..........................",
+    "..11....33333333333333332222..",
+    "..11....33333333333333332222..",
+    "..22..333333......333333..22..",
+    "..22..333333......333333..22..",
+    "..22..333333......333333..22..",
+    "..22..333333......333333..22..",
+    "..22223333333333333333....11..",
+    "..22223333333333333333....11..",
+    "..........................22..",
+    "..........................22..",
+    "........11222222222222222222..",
+    "........11222222222222222222..",
 };
 
 // A blackberry under its calyx: drupelets, humps in staggered rows, on a
