@@ -253,26 +253,29 @@ const char* const kTemple[] = {
     "111111111111222222111111111111",
 };
 
-// A hurricane: a wide eye, and round it a cloud from which three arms rise
-// a layer or two, each leaving the eyewall and curling outwards the same
-// way round.
+// A hurricane as the weather map draws it: an eye, the table showing, in an
+// eyewall three layers high, and two arms that leave the eyewall at its top
+// and its foot, their roots raised, and curl clockwise round it, lowering to
+// their tips, the table showing between arm and eyewall. Each arm ends in a
+// long sweep along the board's top or foot, one unbroken row that opens only
+// at its ends.
 const char* const kHurricane[] = {
-    "222222221111111111111111111111",
-    "222222221111111111111111111111",
-    "112222221111111122222222222211",
-    "112222221111111122222222222211",
-    "11222222111111..33222222222211",
-    "11222222111111..33222222222211",
-    "1111222222..........1111112211",
-    "1111222222..........1111112211",
-    "1111112222..........1111111111",
-    "1111112222..........1111111111",
-    "11111111111111..11221111111111",
-    "11111111111111..11221111111111",
-    "111111111111111122221111111111",
-    "111111111111111122221111111111",
-    "111111111111222222221111111111",
-    "111111111111222222221111111111",
+    "..22222222222222222211........",
+    "..22222222222222222211........",
+    "..22..........................",
+    "..22..........................",
+    "..11....33333333333333332222..",
+    "..11....33333333333333332222..",
+    "..22..333333......333333..22..",
+    "..22..333333......333333..22..",
+    "..22..333333......333333..22..",
+    "..22..333333......333333..22..",
+    "..22223333333333333333....11..",
+    "..22223333333333333333....11..",
+    "..........................22..",
+    "..........................22..",
+    "........11222222222222222222..",
+    "........11222222222222222222..",
 };
 
 // A blackberry under its calyx: drupelets, humps in staggered rows, on a
